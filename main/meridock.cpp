@@ -1,0 +1,33 @@
+// meridock: the client and prospect manager.
+#include <cstdio>
+#include <exception>
+
+#include "catalog/catalog_module.h"
+#include "clients/client_screens.h"
+#include "editor/editor_module.h"
+#include "main/main_program.h"
+#include "main/main_screens.h"
+#include "services/services.h"
+#include "services/terminal_backend.h"
+
+int main() {
+    using namespace meridock;
+    try {
+        TerminalBackend terminal;
+        Screen screen(terminal);
+        Clock clock;
+        Programs programs(screen);
+        Services services{screen, programs, clock};
+        programs.attach(services);
+        registerMainScreens(programs);
+        registerClientScreens(programs);
+        registerEditor(programs);
+        registerCatalog(programs);
+        int exitCode = runMainProgram(services);
+        terminal.leaveWithFinalScreen(screen.model());
+        return exitCode;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "meridock: %s\n", e.what());
+        return 1;
+    }
+}

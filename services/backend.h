@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+
+#include "services/keys.h"
+#include "services/screen_model.h"
+
+namespace meridock {
+
+// The seam between the screen service and whatever shows the model and
+// supplies keys: the real terminal, or a scripted queue in tests.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Show the model; a terminal writes only the cells changed since last time.
+    virtual void present(const ScreenModel& model) = 0;
+    // Waits up to timeoutMs (negative: for ever) for a key.
+    virtual std::optional<PcKey> pollKey(int timeoutMs) = 0;
+    virtual void bell() = 0;
+    // While another program runs in a pty the backend hands its terminal over
+    // (no alternate screen changes; the runner presents the model itself).
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+}  // namespace meridock

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace meridock {
+
+// The one clock of the system; tests fix the date.
+class Clock {
+public:
+    // Six ASCII digits YYMMDD (year minus 1900 modulo 100, month, day).
+    std::string systemDate() const;
+    // Fixes the date (year as 4 digits, e.g. 2026), or back to the real clock.
+    void setFixed(int year, int month, int day);
+    void setReal() { fixed_.reset(); }
+
+private:
+    struct Date { int year, month, day; };
+    std::optional<Date> fixed_;
+};
+
+}  // namespace meridock

@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace meridock {
+
+// The two-character status of every file operation. The modules look at the
+// first character: '0' success, '1' end of file, '2' invalid key.
+struct FileStatus {
+    char code[2] = {'0', '0'};
+
+    constexpr FileStatus() = default;
+    constexpr FileStatus(char a, char b) : code{a, b} {}
+    constexpr char first() const { return code[0]; }
+    constexpr bool ok() const { return code[0] == '0'; }
+    constexpr bool atEnd() const { return code[0] == '1'; }
+    constexpr bool invalidKey() const { return code[0] == '2'; }
+    std::string text() const { return std::string(code, 2); }
+    friend constexpr bool operator==(FileStatus, FileStatus) = default;
+};
+
+namespace status {
+constexpr FileStatus kSuccess{'0', '0'};
+constexpr FileStatus kCreated{'0', '5'};
+constexpr FileStatus kEndOfFile{'1', '0'};
+constexpr FileStatus kDuplicateKey{'2', '2'};
+constexpr FileStatus kNoRecord{'2', '3'};
+constexpr FileStatus kFileMissing{'3', '5'};
+constexpr FileStatus kAlreadyOpen{'4', '1'};
+constexpr FileStatus kNotOpen{'4', '2'};
+// "9" and an error byte: any other failure.
+constexpr FileStatus failure(char byte) { return FileStatus{'9', byte}; }
+constexpr FileStatus kDamaged = failure('2');      // not one of our files, or damaged
+constexpr FileStatus kIoError = failure('0');      // the disk refused (full, read-only, ...)
+constexpr FileStatus kLocked = failure('3');       // another program holds the file
+constexpr FileStatus kNotDelivered = failure('4');  // a printer job could not be delivered
+}  // namespace status
+
+}  // namespace meridock

@@ -1,0 +1,39 @@
+#pragma once
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "services/backend.h"
+
+namespace meridock {
+
+// Thrown by the scripted backend when a flow asks for a key and none is left,
+// so that a test ends instead of waiting for ever.
+struct KeysExhausted : std::runtime_error {
+    KeysExhausted() : std::runtime_error("scripted keys exhausted") {}
+};
+
+// Keys from a queue, the model kept as the last one presented. Tests build it
+// with key text (see parseKeys) and read the screen from the service's model.
+class ScriptedBackend : public Backend {
+public:
+    ScriptedBackend() = default;
+    explicit ScriptedBackend(std::string_view keys) { type(keys); }
+
+    void type(std::string_view keys);
+    void push(PcKey key) { keys_.push_back(key); }
+    size_t keysLeft() const { return keys_.size(); }
+    int bells() const { return bells_; }
+    int presents() const { return presents_; }
+
+    void present(const ScreenModel& model) override;
+    std::optional<PcKey> pollKey(int timeoutMs) override;  // throws KeysExhausted
+    void bell() override { ++bells_; }
+
+private:
+    std::deque<PcKey> keys_;
+    int bells_ = 0;
+    int presents_ = 0;
+};
+
+}  // namespace meridock

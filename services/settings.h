@@ -1,0 +1,49 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace meridock {
+
+// The platform settings of the services, read from the optional control file
+// SCRNCTRL in the current directory: NAME=value lines. A missing file gives
+// every default; a line without '=' or with an unknown shape is ignored.
+// Names are matched without regard to case; the last line of a name wins.
+//
+// Settings used by the services and programs:
+//   PRINTER    where LPT1: jobs go: "folder:PRINTOUT" (default; a new numbered
+//              file a job), "command:lp -d NAME" (piped to a spool command),
+//              "device:/dev/usb/lp0" (written to a device file)
+//   PRINTCHARS character set of printed text: "CP437" (default, bytes as they
+//              are) or "UTF-8"
+//   C, D, ...  drive letters: directory for that drive (C defaults to $HOME,
+//              others to the current directory)
+//   COM1..COM4 serial devices (defaults /dev/ttyS0 .. /dev/ttyS3)
+//   MONOCHROME 1: monochrome display rules (underline = foreground blue)
+class Settings {
+public:
+    // Loads SCRNCTRL from the directory (the file's name matched without case).
+    static Settings load(const std::filesystem::path& directory = ".");
+    static Settings parse(std::string_view text);
+
+    std::optional<std::string> get(std::string_view name) const;
+    std::string get(std::string_view name, std::string_view fallback) const;
+    void set(std::string_view name, std::string value);
+
+    // The directory a drive letter stands for.
+    std::filesystem::path driveDirectory(char letter) const;
+    // The device of COMn (n 1-4).
+    std::string serialDevice(int n) const;
+
+private:
+    std::map<std::string, std::string> values_;  // upper-case names
+};
+
+// The settings of this process, loaded once from the current directory on
+// first use; tests may replace them.
+Settings& currentSettings();
+void replaceCurrentSettings(Settings settings);
+
+}  // namespace meridock

@@ -1,0 +1,60 @@
+#include "services/testing.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "services/fixed_text.h"
+#include "services/settings.h"
+
+namespace meridock::testing {
+
+OfficeFolder::OfficeFolder() : previous_(std::filesystem::current_path()) {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("meridock-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+    replaceCurrentSettings(Settings::load(path_));
+}
+
+OfficeFolder::~OfficeFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    replaceCurrentSettings(Settings{});
+}
+
+void OfficeFolder::write(std::string_view name, std::string_view content) const {
+    std::ofstream out(path_ / std::string(name), std::ios::binary);
+    out << content;
+}
+
+std::string OfficeFolder::read(std::string_view name) const {
+    std::ifstream in(path_ / std::string(name), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool OfficeFolder::exists(std::string_view name) const {
+    return std::filesystem::exists(path_ / std::string(name));
+}
+
+ScriptedServices::ScriptedServices(std::string_view keys) : backend(keys) {
+    programs.attach(services);
+    clock.setFixed(2026, 12, 22);
+}
+
+std::string ScriptedServices::dump() const {
+    std::string out;
+    for (int n = 1; n <= kScreenLines; ++n) {
+        out += std::string(trimRight(line(n)));
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace meridock::testing

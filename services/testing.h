@@ -1,0 +1,46 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "services/scripted_backend.h"
+#include "services/services.h"
+
+namespace meridock::testing {
+
+// A fresh temporary folder that is the current directory for the test's
+// lifetime; the settings are reloaded from it (none: every default).
+class OfficeFolder {
+public:
+    OfficeFolder();
+    ~OfficeFolder();
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file into the folder (bytes as given).
+    void write(std::string_view name, std::string_view content) const;
+    std::string read(std::string_view name) const;
+    bool exists(std::string_view name) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// Services on the scripted backend: keys in, the model out.
+struct ScriptedServices {
+    explicit ScriptedServices(std::string_view keys = {});
+    ScriptedBackend backend;
+    Screen screen{backend};
+    Clock clock;
+    Programs programs{screen};
+    Services services{screen, programs, clock};
+
+    // Characters of a screen line (1-based), 80 of them.
+    std::string line(int n) const { return screen.lineText(n); }
+    // The whole screen as 25 lines without trailing spaces, for failure messages.
+    std::string dump() const;
+    uint8_t attribute(int line, int column) const {
+        return screen.model().at(line, column).attribute;
+    }
+};
+
+}  // namespace meridock::testing
