@@ -4,8 +4,9 @@ namespace meridock {
 
 class Programs;
 
-// The form and tag list backgrounds "INDIV", "COMPANY" and "TAGGED", painted
-// by the system where those screen programs are run.
+// The backgrounds of the browse list "XNAME", the two client forms "INDIV"
+// and "COMPANY" and the tag list "TAGGED", painted by the system where those
+// screen programs are run.
 void registerClientScreens(Programs& programs);
 
 }  // namespace meridock

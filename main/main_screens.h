@@ -4,7 +4,8 @@ namespace meridock {
 
 class Programs;
 
-// The main menu picture "OPENING" and the browse list background "XNAME".
+// The main menu picture "OPENING", painted by the system where that screen
+// program is run.
 void registerMainScreens(Programs& programs);
 
 }  // namespace meridock
