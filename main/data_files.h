@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 namespace meridock {
 
@@ -9,5 +10,12 @@ struct MainState;
 // Results are not looked at.
 void closeDataFiles(MainState& state);
 void openDataFiles(MainState& state);
+
+// Calls a module of the program ("RN", "QEWP") with the data files closed:
+// closes them, calls the module, keeps its result as the return code (the
+// program's exit code), releases the module so that its next call starts
+// afresh, sets the text-line file name back to "MERIDOCK.CFG" and opens the
+// data files again.
+void callModuleWithDataFilesClosed(MainState& state, std::string_view module);
 
 }  // namespace meridock

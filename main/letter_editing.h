@@ -1,0 +1,18 @@
+#pragma once
+#include <string_view>
+
+namespace meridock {
+
+struct MainState;
+
+// "W" in the main menu: lists the directory with TINTLIST, asks for a letter
+// file name, hands it to the editor in "WHATLTR.FLE" (in capitals) and calls
+// the editor "QEWP" with the data files closed. ESC or a blank name goes back
+// without calling it; the system's own special files are refused.
+void editLetter(MainState& state);
+
+// Whether the name (12 characters, in capitals) is one of the system's own
+// files that the letter editor must not open.
+bool isSpecialFile(std::string_view upperName);
+
+}  // namespace meridock

@@ -1,0 +1,113 @@
+#include "main/main_menu.h"
+
+#include "clients/client_form.h"
+#include "main/browse_list.h"
+#include "main/closing.h"
+#include "main/configuration.h"
+#include "main/data_files.h"
+#include "main/key_wait.h"
+#include "main/letter_editing.h"
+#include "main/main_state.h"
+#include "main/run_program.h"
+#include "main/start_up.h"
+#include "services/keys.h"
+#include "services/services.h"
+
+namespace meridock {
+
+namespace {
+
+enum class AfterChoice { ShowMenu, EndProgram };
+
+AfterChoice chooseCatalog(MainState& state) {
+    state.services.screen.clearScreen();
+    callModuleWithDataFilesClosed(state, "RN");
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseLetterEditing(MainState& state) {
+    editLetter(state);
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseExit(MainState& state) {
+    endProgram(state);
+    return AfterChoice::EndProgram;
+}
+
+AfterChoice chooseConfiguration(MainState& state) {
+    runConfigurationScreen(state);
+    openingStep(state);  // the data files are open already: straight back
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseIndividual(MainState& state) {
+    addClients(state);
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseCompany(MainState& state) {
+    state.companyEntry = true;
+    addClients(state);
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseBrowseList(MainState& state) {
+    state.tags.fill(TagEntry{});
+    openBrowseList(state);
+    return AfterChoice::ShowMenu;
+}
+
+AfterChoice chooseRunProgram(MainState& state) {
+    runProgramByName(state);
+    return AfterChoice::ShowMenu;
+}
+
+// The dispatch table. Letters are matched in capitals; every other key,
+// extended keys included, is ignored. The menu picture names these keys.
+struct MenuChoice {
+    PcKey key;
+    AfterChoice (*action)(MainState&);
+};
+constexpr MenuChoice kChoices[] = {
+    {key::plain('S'), chooseCatalog},
+    {key::plain('W'), chooseLetterEditing},
+    {key::plain('X'), chooseExit},
+    {key::plain('A'), chooseConfiguration},
+    {key::plain('I'), chooseIndividual},
+    {key::plain('C'), chooseCompany},
+    {key::plain('R'), chooseBrowseList},
+    {key::extended(key::kAltF1 + 9), chooseRunProgram},  // ALT+F10, scan code 113
+};
+
+const MenuChoice* choiceFor(PcKey pressed) {
+    if (pressed.code >= 'a' && pressed.code <= 'z') pressed.code -= 'a' - 'A';
+    for (const MenuChoice& choice : kChoices)
+        if (choice.key == pressed) return &choice;
+    return nullptr;
+}
+
+void resetPerVisitState(MainState& state) {
+    state.companyEntry = false;
+    state.changeMode = false;
+    state.everyone = false;
+    state.selection = Selection::All;
+    state.tagCount = 0;
+}
+
+}  // namespace
+
+void runMainMenu(MainState& state) {
+    Screen& screen = state.services.screen;
+    Programs& programs = state.services.programs;
+    for (;;) {
+        programs.setCommandLine("OPENING");
+        programs.runCommandLine();
+        resetPerVisitState(state);
+        const MenuChoice* choice = nullptr;
+        while (choice == nullptr) choice = choiceFor(readOneKey(screen));
+        if (choice->action(state) == AfterChoice::EndProgram) return;
+    }
+}
+
+}  // namespace meridock

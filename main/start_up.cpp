@@ -1,0 +1,105 @@
+#include "main/start_up.h"
+
+#include <string>
+
+#include "clients/deletion.h"
+#include "main/configuration.h"
+#include "main/key_wait.h"
+#include "main/main_state.h"
+#include "main/read_me.h"
+#include "services/fixed_text.h"
+#include "services/services.h"
+
+namespace meridock {
+
+namespace {
+
+constexpr TextStyle kBrightWhite = brightStyle(colour::kWhite, colour::kBlack);
+
+struct ScreenText {
+    Position at;
+    std::string_view text;
+    TextStyle style = kBrightWhite;
+};
+
+constexpr ScreenText kAdvisory[] = {
+    {{2, 1}, "                             A  D  V  I  S  O  R  Y"},
+    {{4, 1}, "         You need to edit our Configuration file. It is called MERIDOCK.CFG."},
+    {{6, 1}, "          Be sure to keep the format for MERIDOCK.CFG as it is and just fill"},
+    {{7, 1}, "          in information that you need to change."},
+    {{9, 1}, "                          Hit ENTER to edit MERIDOCK.CFG"},
+};
+
+constexpr ScreenText kIndexProblem[] = {
+    {{5, 16}, "THERE IS A PROBLEM WITH THE MERIDOCK INDEX FILE."},
+    {{7, 16}, "WHEN YOU END THIS PROGRAM, RUN THE SPECIAL PROGRAM"},
+    {{9, 16}, "CALLED: \"MENDFILE\".............................."},
+    {{9, 25}, "MENDFILE", brightStyle(colour::kWhite, colour::kBlue)},
+    {{11, 25}, "NOW HIT ENTER OR ESC TO QUIT."},
+};
+
+void show(Screen& screen, const auto& texts) {
+    for (const ScreenText& t : texts) screen.display(t.at, t.text, t.style);
+}
+
+// The advisory: 8 lines of 80 characters from line 2, blank lines included.
+void showAdvisory(Screen& screen) {
+    screen.clearScreen();
+    for (int line = 2; line <= 9; ++line)
+        screen.display(Position{line, 1}, std::string(80, ' '), kBrightWhite);
+    show(screen, kAdvisory);
+    readOneKey(screen);
+}
+
+void showIndexProblem(Screen& screen) {
+    screen.clearScreen();
+    show(screen, kIndexProblem);
+    waitForEndingKey(screen);
+}
+
+// A first client whose NAME is blank is left over from an unfinished entry:
+// it goes, with its memo.
+void tidyFirstClient(MainState& state) {
+    ClientRecord first;  // SORT-KEY of 20 spaces: the lowest key there is
+    if (!state.clientFile.start(IndexedFile::Relation::NotLess, first.bytes).ok()) return;
+    if (!state.clientFile.readNext(first.bytes).ok()) return;
+    if (isBlank(first.get(client::kName))) deleteClient(state, std::string(first.sortKey()));
+}
+
+}  // namespace
+
+std::string letterDate(std::string_view systemDate) {
+    const std::string_view month = systemDate.substr(2, 2);
+    if (month < "01" || month > "12") return "920101";
+    return std::string(systemDate);
+}
+
+bool openingStep(MainState& state) {
+    if (state.openFilesFlag == '1') return true;
+    state.openFilesFlag = '1';
+    const FileStatus opened = state.clientFile.openUpdate();
+    state.memoFile.openUpdate();
+    if (!opened.ok()) {
+        showIndexProblem(state.services.screen);
+        state.clientFile.close();
+        state.memoFile.close();
+        return false;
+    }
+    tidyFirstClient(state);
+    state.today = letterDate(state.services.clock.systemDate());
+    state.services.screen.clearScreen();
+    return true;
+}
+
+bool startUp(MainState& state) {
+    state.config = defaultConfigLines();
+    state.textFileName = "MERIDOCK.CFG";
+    if (!loadConfigFile(state)) {
+        showFirstRunNotice(state);
+        showAdvisory(state.services.screen);
+        runConfigurationScreen(state);
+    }
+    return openingStep(state);
+}
+
+}  // namespace meridock
