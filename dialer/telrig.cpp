@@ -1,1 +1,20 @@
-int main() { return 0; }
+// telrig PORT NUMBER: dials NUMBER through the modem on COM<PORT>, waits for
+// a key and hangs up.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dialer/dialer.h"
+#include "services/settings.h"
+
+int main(int argc, char** argv) {
+    using namespace meridock;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    SleepingPacer pacer;
+    TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
+    runTelrig(
+        arguments, [](int port) { return openComPort(port, currentSettings()); }, pacer,
+        console);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "dialer/serial_line.h"
+
+#include <gtest/gtest.h>
+
+#include "dialer/dialer.h"
+#include "dialer/pty_pair.h"
+#include "dialer/test_twins.h"
+#include "services/settings.h"
+
+namespace meridock {
+namespace {
+
+using testing::PtyPair;
+
+TEST(SerialDevice, SetsTheModemLineWhereAPseudoTerminalAllows) {
+    PtyPair modem;
+    std::unique_ptr<SerialLine> line = openSerialDevice(modem.slavePath());
+    ASSERT_NE(line, nullptr);
+
+    termios set = modem.slaveSettings();
+    EXPECT_EQ(cfgetospeed(&set), B300);
+    EXPECT_EQ(cfgetispeed(&set), B300);
+    EXPECT_EQ(set.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
+    EXPECT_TRUE(set.c_cflag & PARENB) << "parity on";
+    EXPECT_FALSE(set.c_cflag & PARODD) << "even parity";
+    EXPECT_FALSE(set.c_cflag & CSTOPB) << "one stop bit";
+    EXPECT_FALSE(set.c_cflag & CRTSCTS) << "no hardware flow control";
+    EXPECT_TRUE(set.c_cflag & CLOCAL) << "the carrier is not waited for";
+    EXPECT_FALSE(set.c_iflag & (IXON | IXOFF)) << "no software flow control";
+    EXPECT_FALSE(set.c_lflag & (ICANON | ECHO | ISIG)) << "raw bytes";
+    EXPECT_FALSE(set.c_oflag & OPOST) << "a carriage return goes out as it is";
+}
+
+TEST(SerialDevice, SendsBytesUnchanged) {
+    PtyPair modem;
+    {
+        std::unique_ptr<SerialLine> line = openSerialDevice(modem.slavePath());
+        ASSERT_NE(line, nullptr);
+        for (char c : std::string_view("ATDT123\r\n")) line->send(c);
+    }
+    EXPECT_EQ(modem.read("\n"), "ATDT123\r\n");
+}
+
+TEST(SerialDevice, DeviceThatCannotBeOpenedOrSetIsNoLine) {
+    EXPECT_EQ(openSerialDevice("/nonexistent/ttyS9"), nullptr);
+    EXPECT_EQ(openSerialDevice("/dev/null"), nullptr) << "not a serial line";
+    EXPECT_EQ(openSerialDevice(""), nullptr);
+}
+
+// The dialer on a pseudo-terminal named as COM2, with a counting clock.
+TEST(SerialDevice, DialerSendsItsCommandsThroughTheDevice) {
+    PtyPair modem;
+    Settings settings = Settings::parse("COM2=" + modem.slavePath() + "\n");
+    testing::CountingPacer clock;
+    testing::LineRecord unused;
+    testing::RecordingConsole console(clock, unused);
+    std::vector<std::string> arguments = {"2", "9,123"};
+    runTelrig(arguments, [&](int port) { return openComPort(port, settings); }, clock, console);
+
+    EXPECT_EQ(modem.read("ATH\r"), "ATDT9 123\rATH\r");
+    ASSERT_EQ(console.events.size(), 2u);
+    EXPECT_EQ(console.events[0].what,
+              "Dialed ATDT9,123 via port #2.  Pick up phone and press a key..");
+    EXPECT_EQ(console.events[1].what, "<key>");
+}
+
+}  // namespace
+}  // namespace meridock

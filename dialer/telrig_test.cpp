@@ -1,0 +1,99 @@
+// The telrig program itself, run as the main program runs it: its terminal a
+// pseudo-terminal, the modem another one named in SCRNCTRL.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "dialer/pty_pair.h"
+#include "services/testing.h"
+
+namespace meridock {
+namespace {
+
+using testing::OfficeFolder;
+using testing::PtyPair;
+
+constexpr const char* kTelrig = MERIDOCK_BINARY_DIR "/dialer/telrig";
+
+class TelrigProgram {
+public:
+    explicit TelrigProgram(std::vector<std::string> arguments) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            dup2(terminal.slave(), STDIN_FILENO);
+            dup2(terminal.slave(), STDOUT_FILENO);
+            dup2(terminal.slave(), STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>("telrig")};
+            for (std::string& a : arguments) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(kTelrig, argv.data());
+            _exit(127);
+        }
+    }
+    // Exit status of the program.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool waitingForKey() {
+        for (int i = 0; i < 20000; ++i) {
+            if (!(terminal.slaveSettings().c_lflag & ECHO)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    PtyPair terminal;
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST(TelrigProgram, DialsThroughComTwoAndHangsUpAfterAKey) {
+    OfficeFolder office;
+    PtyPair modem;
+    office.write("SCRNCTRL", "COM2=" + modem.slavePath() + "\n");
+
+    TelrigProgram telrig({"2", "123"});
+    std::string shown = telrig.terminal.read("\n");
+    EXPECT_EQ(shown, "Dialed ATDT123 via port #2.  Pick up phone and press a key..\r\n");
+    EXPECT_EQ(modem.read("\r"), "ATDT123\r");
+    ASSERT_TRUE(telrig.waitingForKey());
+    EXPECT_EQ(modem.read(), "ATDT123\r") << "no hang-up before the key";
+
+    telrig.terminal.type(" ");
+    EXPECT_EQ(telrig.wait(), 0);
+    EXPECT_EQ(modem.read("ATH\r"), "ATDT123\rATH\r");
+    EXPECT_EQ(telrig.terminal.read(), shown) << "the key is not echoed";
+    termios line = modem.slaveSettings();
+    EXPECT_EQ(cfgetospeed(&line), B300);
+    EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB),
+              static_cast<tcflag_t>(CS7 | PARENB));
+}
+
+TEST(TelrigProgram, NoOutputWithoutExactlyTwoWords) {
+    OfficeFolder office;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"2"}, {"2", "123", "9"}}) {
+        TelrigProgram telrig(arguments);
+        EXPECT_EQ(telrig.wait(), 0);
+        EXPECT_EQ(telrig.terminal.read(), "") << arguments.size() << " words";
+    }
+}
+
+TEST(TelrigProgram, PortThatDoesNotExistIsReported) {
+    OfficeFolder office;
+    office.write("SCRNCTRL", "COM3=" + (office.path() / "no-such-device").string() + "\n");
+    for (const char* port : {"5", "3"}) {
+        TelrigProgram telrig({port, "123"});
+        EXPECT_EQ(telrig.wait(), 0);
+        EXPECT_EQ(telrig.terminal.read(),
+                  "Port #" + std::string(port) + " does not exist.\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace meridock
