@@ -20,6 +20,9 @@ public:
     // (no alternate screen changes; the runner presents the model itself).
     virtual void suspend() {}
     virtual void resume() {}
+    // A descriptor that becomes readable when keys arrive, for waiting on keys
+    // and a child program at once; -1 when keys come from elsewhere (scripts).
+    virtual int inputDescriptor() const { return -1; }
 };
 
 }  // namespace meridock

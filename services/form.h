@@ -1,8 +1,10 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
+#include "services/keys.h"
 #include "services/style.h"
 
 namespace meridock {
@@ -31,6 +33,10 @@ constexpr int ctrlFunction(int n) { return 20 + n; }
 constexpr int altFunction(int n) { return 30 + n; }
 constexpr int altLetter(char upper) { return 65 + (upper - 'A'); }
 }  // namespace keynumber
+
+// The key number of a key that ends an input as a function key (ESC is not
+// one: it is plain code 27), or nothing for any other key.
+std::optional<int> functionKeyNumber(PcKey key);
 
 // One entry of a form. Show, edit and numeric-edit entries each own `length`
 // characters of the form record, back to back in entry order.

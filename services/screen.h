@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/backend.h"
 #include "services/form.h"
@@ -16,7 +18,8 @@ namespace meridock {
 // The screen and keyboard service: the only way modules reach the user.
 // Every drawing call changes the model and then presents it; output outside
 // the screen is cut at the last cell (nothing wraps past line 25).
-// Text is code page 437 bytes.
+// Text is code page 437 bytes. Only clearScreen, setCursor, putChar and the
+// inputs move the cursor; display and the erase calls leave it where it is.
 class Screen {
 public:
     explicit Screen(Backend& backend);
@@ -74,12 +77,21 @@ public:
     std::string lineText(int line) const;
 
 private:
+    struct EditField;
+    KeyStatus editFields(std::vector<EditField>& fields, bool inForm);
+    void drawField(const EditField& field);
+    void put(int cell, std::string_view text, uint8_t attribute);
+    void fill(int fromCell, int toCell, uint8_t attribute);  // spaces over [from, to)
+    PcKey nextKey();
+
     Backend& backend_;
     ScreenModel model_;
     KeyStatus lastKeyStatus_;
     uint8_t currentAttribute_ = kDefaultAttribute;
     bool monochrome_ = false;
     int pendingScan_ = -1;  // second half of an extended key read with readKey
+    std::optional<PcKey> pendingKey_;  // seen by keyWaiting, not yet read
+    int emptyPolls_ = 0;               // keyWaiting calls in a row that found nothing
 };
 
 }  // namespace meridock

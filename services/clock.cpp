@@ -1,0 +1,26 @@
+#include "services/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace meridock {
+
+std::string Clock::systemDate() const {
+    Date date;
+    if (fixed_) {
+        date = *fixed_;
+    } else {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d%02d%02d", ((date.year - 1900) % 100 + 100) % 100,
+                  date.month % 100, date.day % 100);
+    return digits;
+}
+
+void Clock::setFixed(int year, int month, int day) { fixed_ = Date{year, month, day}; }
+
+}  // namespace meridock

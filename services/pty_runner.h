@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace meridock {
+
+class Screen;
+
+// Runs a program (argv[0] looked up on PATH) in an 80 x 25 pseudo-terminal
+// whose screen starts as a copy of the screen's model, cells and cursor. The
+// child's output is fed through a terminal emulator back into the model and
+// presented; keys from the screen's backend are passed to the child in the
+// form its terminal modes ask for. From a scripted backend a key is passed
+// each time the child has been quiet for a moment; when the script has no
+// more keys the child is just waited for. Gives the exit status (128 + the
+// signal when killed by one), 255 when no pseudo-terminal could be made.
+uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv);
+
+}  // namespace meridock
