@@ -35,8 +35,7 @@ static_assert(makerFits());
 void endProgram(MainState& state) {
     Screen& screen = state.services.screen;
     closeDataFiles(state);
-    screen.clearScreen();
-    screen.display(Position{1, 1}, std::string(kScreenCells, ' '), style(colour::kWhite, colour::kBlack));
+    screen.clearScreen();  // white on black
 
     screen.display(Position{2, kColumn}, "   \"MERIDOCK\" PROVIDED BY:", kNoticeStyle);
     const std::string edge(28, '\xCD');
@@ -46,7 +45,9 @@ void endProgram(MainState& state) {
         screen.display(Position{line++, kColumn}, "\xBA   " + padRight(text, kTextLength) + '\xBA',
                        kNoticeStyle);
     screen.display(Position{8, kColumn}, '\xC8' + edge + '\xBC', kNoticeStyle);
+    // One space below the box, the cursor after it, as a PC display leaves it.
     screen.display(Position{9, kColumn}, " ", kNoticeStyle);
+    screen.setCursor(8, kColumn);
 }
 
 }  // namespace meridock

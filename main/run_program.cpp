@@ -25,7 +25,7 @@ void runProgramByName(MainState& state) {
     if (isBlank(name)) return;
 
     closeDataFiles(state);
-    programs.setCommandLine(name);
+    programs.setCommandLine(trimRight(name));
     programs.runCommandLine();
     state.textFileName = "MERIDOCK.CFG";
     openDataFiles(state);

@@ -1,0 +1,374 @@
+// Whole runs of the main program: start-up, the main menu and the ending.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "main/configuration.h"
+#include "main/main_flow_test_support.h"
+#include "services/cp437.h"
+#include "services/fixed_text.h"
+
+namespace meridock {
+namespace {
+
+using testing::clientRecord;
+using testing::keysOf;
+using testing::MainProgramRun;
+using testing::memoRecord;
+
+std::vector<std::string> fileLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find("\r\n", from);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(text.substr(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+// A configuration line as the file holds it: UTF-8, no trailing spaces.
+std::string onDisk(std::string_view line) { return cp437ToUtf8(trimRight(line)); }
+
+std::vector<std::string> defaultFileLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : defaultConfigLines()) lines.push_back(onDisk(line));
+    return lines;
+}
+
+bool contains(const std::string& line, std::string_view text) {
+    return line.find(text) != std::string::npos;
+}
+
+// The first run, key by key: each stage's screen, and at the end the
+// configuration file with its 14 default lines and the main menu.
+TEST(FirstRun, NoticeAdvisoryConfigurationAndMenu) {
+    struct Stage {
+        const char* keys;
+        int line;
+        const char* shows;
+    };
+    const Stage stages[] = {
+        {"", 3, "Please Read This!"},
+        {"<Esc>", 2, "A  D  V  I  S  O  R  Y"},
+        {"<Esc><Enter>", 18, "Make your changes and hit ESC when finished."},
+        {"<Esc><Enter><Esc>", 3, "M  E  R  I  D  O  C  K"},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.keys);
+        MainProgramRun run(stage.keys);
+        run.run();
+        EXPECT_TRUE(run.keysRanOut);
+        EXPECT_TRUE(contains(run.s.line(stage.line), stage.shows)) << run.s.dump();
+        EXPECT_EQ(run.office.exists("MERIDOCK.CFG"), std::string(stage.keys) == "<Esc><Enter><Esc>");
+    }
+    MainProgramRun run("<Esc><Enter><Esc>");
+    run.run();
+    EXPECT_EQ(fileLines(run.office.read("MERIDOCK.CFG")), defaultFileLines());
+    EXPECT_TRUE(run.office.exists("MERIDOCK.DAT"));
+    EXPECT_TRUE(run.office.exists("MERIMEMO.DAT"));
+}
+
+TEST(FirstRun, ReadMeOnEnterThenAdvisory) {
+    MainProgramRun run("<Enter>");
+    run.office.write("A-READ.1ST", "Welcome to the office.\r\n");
+    run.run();
+    EXPECT_EQ(run.s.line(1), std::string(80, '\xCD'));
+    EXPECT_EQ(trimRight(run.s.line(2)), "Welcome to the office.");
+
+    MainProgramRun back("<Enter><Esc>");
+    back.office.write("A-READ.1ST", "Welcome to the office.\r\n");
+    back.run();
+    EXPECT_TRUE(contains(back.s.line(2), "A  D  V  I  S  O  R  Y")) << back.s.dump();
+}
+
+TEST(FirstRun, EnterWithoutReadMeGoesToAdvisory) {
+    MainProgramRun run("<Enter>");
+    run.run();
+    EXPECT_TRUE(contains(run.s.line(2), "A  D  V  I  S  O  R  Y")) << run.s.dump();
+}
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) {
+        std::ostringstream line;
+        line << "LINE " << n << " OF THE FILE";
+        text += line.str() + "\r\n";
+    }
+    return text;
+}
+
+// A file of 20 lines: the first 14 are the configuration, the rest is never
+// read and is gone after the next save.
+TEST(ConfigurationLoading, TwentyLinesLoadsFourteen) {
+    MainProgramRun run("a<Esc>x");
+    run.office.write("MERIDOCK.CFG", numberedLines(20));
+    run.run();
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> saved = fileLines(run.office.read("MERIDOCK.CFG"));
+    ASSERT_EQ(saved.size(), 14u);
+    EXPECT_EQ(saved[0], "LINE 1 OF THE FILE");
+    EXPECT_EQ(saved[13], "LINE 14 OF THE FILE");
+}
+
+TEST(ConfigurationLoading, ThreeLinesKeepTheOtherDefaults) {
+    MainProgramRun run("a");
+    run.office.write("MERIDOCK.CFG", numberedLines(3));
+    run.run();
+    // The configuration screen shows configuration line k on screen line k + 1.
+    EXPECT_EQ(trimRight(run.s.line(4)), "LINE 3 OF THE FILE");
+    EXPECT_EQ(run.s.line(5), defaultConfigLines()[3]);
+
+    MainProgramRun save("a<Esc>x");
+    save.office.write("MERIDOCK.CFG", numberedLines(3));
+    save.run();
+    std::vector<std::string> expected = defaultFileLines();
+    expected[0] = "LINE 1 OF THE FILE";
+    expected[1] = "LINE 2 OF THE FILE";
+    expected[2] = "LINE 3 OF THE FILE";
+    EXPECT_EQ(fileLines(save.office.read("MERIDOCK.CFG")), expected);
+}
+
+TEST(ConfigurationLoading, ExistingFileGoesStraightToTheMenu) {
+    MainProgramRun run("");
+    run.configured();
+    run.run();
+    EXPECT_TRUE(run.showsMainMenu()) << run.s.dump();
+    EXPECT_EQ(run.menuPaints, 1);
+}
+
+// Each menu letter acts the same in capitals and small letters.
+TEST(MainMenu, SmallLettersActLikeCapitals) {
+    struct Case {
+        const char* keys;
+        int line;
+        const char* shows;  // on the screen when the keys have run out
+    };
+    const Case cases[] = {
+        {"a", 18, "Make your changes and hit ESC when finished."},
+        {"A", 18, "Make your changes and hit ESC when finished."},
+        {"w", 24, "Key letter filename."},
+        {"W", 24, "Key letter filename."},
+        {"<A-F10>", 4, "Give name of program to run and hit ENTER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MainProgramRun run(c.keys);
+        run.configured();
+        run.run();
+        EXPECT_TRUE(contains(run.s.line(c.line), c.shows)) << run.s.dump();
+    }
+    for (const char* keys : {"sx", "Sx"}) {
+        MainProgramRun run(keys);
+        run.configured();
+        int calls = 0;
+        run.module("RN", [&calls](Services&) { return ++calls, 0; });
+        run.run();
+        EXPECT_EQ(calls, 1) << keys;
+        EXPECT_EQ(run.exitCode, 0) << keys;
+    }
+    for (const char* keys : {"x", "X"}) {
+        MainProgramRun run(keys);
+        run.configured();
+        run.run();
+        EXPECT_FALSE(run.keysRanOut) << keys;
+        EXPECT_EQ(run.exitCode, 0) << keys;
+    }
+}
+
+// Keys outside the dispatch table change nothing and do not repaint the menu.
+TEST(MainMenu, OtherKeysAreIgnoredWithoutRepaint) {
+    MainProgramRun run("<Enter><Esc>qZ1 <F1><Down><PgDn><A-F9><A-x><Tab>");
+    run.configured();
+    int calls = 0;
+    run.module("RN", [&calls](Services&) { return ++calls, 0; });
+    run.module("QEWP", [&calls](Services&) { return ++calls, 0; });
+    run.run();
+    EXPECT_TRUE(run.keysRanOut);
+    EXPECT_EQ(run.menuPaints, 1);
+    EXPECT_EQ(run.listings, 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(run.showsMainMenu()) << run.s.dump();
+    EXPECT_EQ(run.s.screen.model().cursorLine, 24);
+    EXPECT_EQ(run.s.screen.model().cursorColumn, 79);
+
+    MainProgramRun thenExit("<Enter>q<F1>x");
+    thenExit.configured();
+    thenExit.run();
+    EXPECT_FALSE(thenExit.keysRanOut);
+    EXPECT_EQ(thenExit.menuPaints, 1);
+}
+
+// The exit code is the return code of the last module called.
+TEST(MainMenu, ExitCodeIsTheLastModuleResult) {
+    struct Case {
+        const char* keys;
+        int expected;
+    };
+    const Case cases[] = {
+        {"x", 0},
+        {"Sx", 7},
+        {"Wletter.ltr<Enter>x", 3},
+        {"SWletter.ltr<Enter>x", 3},
+        {"Wletter.ltr<Enter>Sx", 7},
+        {"W<Esc>x", 0},  // no call, no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MainProgramRun run(c.keys);
+        run.configured();
+        run.module("RN", [](Services&) { return 7; });
+        run.module("QEWP", [](Services&) { return 3; });
+        run.run();
+        EXPECT_FALSE(run.keysRanOut);
+        EXPECT_EQ(run.exitCode, c.expected);
+    }
+    MainProgramRun negative("Sx");
+    negative.configured();
+    negative.module("RN", [](Services&) { return -2; });
+    negative.run();
+    EXPECT_EQ(negative.exitCode, -2);
+}
+
+// "S": the screen is cleared, the data files are closed around the call, the
+// module starts afresh on every call and the menu comes back.
+TEST(MainMenu, CatalogCallClosesFilesAndStartsFresh) {
+    MainProgramRun run("SS");
+    run.configured();
+    int built = 0;
+    std::vector<bool> filesFree, screenClear;
+    run.s.programs.registerModule("RN", [&] {
+        ++built;
+        return std::make_unique<testing::ProbeModule>([&](Services& services) {
+            filesFree.push_back(testing::dataFilesFree());
+            screenClear.push_back(isBlank(services.screen.lineText(3)));
+            return 0;
+        });
+    });
+    bool filesHeldAtMenu = true;
+    run.s.programs.registerBuiltIn("OPENING", [&](Services& services) -> uint8_t {
+        if (run.menuPaints++ > 0) filesHeldAtMenu = filesHeldAtMenu && !testing::dataFilesFree();
+        paintMainMenu(services.screen);
+        return 0;
+    });
+    run.run();
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(filesFree, (std::vector<bool>{true, true}));
+    EXPECT_EQ(screenClear, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.menuPaints, 3);
+    EXPECT_TRUE(filesHeldAtMenu);
+    EXPECT_TRUE(run.showsMainMenu());
+}
+
+void writeClients(const std::vector<ClientRecord>& clients, const std::vector<MemoRecord>& memos) {
+    IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
+    IndexedFile memoFile("MERIMEMO.DAT", memo::kLength);
+    ASSERT_TRUE(clientFile.openUpdate().ok());
+    ASSERT_TRUE(memoFile.openUpdate().ok());
+    for (const ClientRecord& c : clients) ASSERT_TRUE(clientFile.write(c.bytes).ok());
+    for (const MemoRecord& m : memos) ASSERT_TRUE(memoFile.write(m.bytes).ok());
+    clientFile.close();
+    memoFile.close();
+}
+
+// A first client with a blank NAME goes at start-up, with its memo; a
+// blank-name client elsewhere in the file stays.
+TEST(StartUp, BlankNameFirstClientIsRemovedWithItsMemo) {
+    MainProgramRun run("x");
+    run.configured();
+    writeClients({clientRecord("AAA", ""), clientRecord("MILLER ANN", "Ann Miller"),
+                  clientRecord("ZED", "")},
+                 {memoRecord("AAA", "left over"), memoRecord("MILLER ANN", "call in May"),
+                  memoRecord("ZED", "keep me")});
+    run.run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(keysOf("MERIDOCK.DAT", client::kLength),
+              (std::vector<std::string>{"MILLER ANN", "ZED"}));
+    EXPECT_EQ(keysOf("MERIMEMO.DAT", memo::kLength),
+              (std::vector<std::string>{"MILLER ANN", "ZED"}));
+}
+
+TEST(StartUp, NamedFirstClientStays) {
+    MainProgramRun run("x");
+    run.configured();
+    writeClients({clientRecord("ADAMS BO", "Bo Adams"), clientRecord("ZED", "")},
+                 {memoRecord("ADAMS BO", "memo")});
+    run.run();
+    EXPECT_EQ(keysOf("MERIDOCK.DAT", client::kLength),
+              (std::vector<std::string>{"ADAMS BO", "ZED"}));
+    EXPECT_EQ(keysOf("MERIMEMO.DAT", memo::kLength), (std::vector<std::string>{"ADAMS BO"}));
+}
+
+// "A" comes back through the opening step without opening the files again:
+// a blank-name first client that appeared meanwhile is not tidied away.
+TEST(StartUp, ConfigurationFromTheMenuDoesNotReopen) {
+    MainProgramRun run("Sa<Esc>x");
+    run.configured();
+    run.module("RN", [](Services&) {
+        writeClients({clientRecord("AAA", "")}, {});
+        return 0;
+    });
+    run.run();
+    EXPECT_FALSE(run.keysRanOut);
+    EXPECT_EQ(keysOf("MERIDOCK.DAT", client::kLength), (std::vector<std::string>{"AAA"}));
+    EXPECT_EQ(run.menuPaints, 3);
+}
+
+// A client file that is not ours: the index-problem screen, then the end with
+// exit code 0, the file left as it was.
+TEST(StartUp, DamagedClientFileShowsTheIndexProblem) {
+    MainProgramRun run("<Enter>");
+    run.configured();
+    const std::string garbage = "This is not a client file at all, just some words.\n";
+    run.office.write("MERIDOCK.DAT", garbage);
+    run.run();
+    EXPECT_FALSE(run.keysRanOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.menuPaints, 0);
+    const ScreenModel& model = run.s.screen.model();
+    EXPECT_EQ(run.s.line(5).substr(15, 48), "THERE IS A PROBLEM WITH THE MERIDOCK INDEX FILE.");
+    EXPECT_EQ(run.s.line(7).substr(15, 50), "WHEN YOU END THIS PROGRAM, RUN THE SPECIAL PROGRAM");
+    EXPECT_EQ(run.s.line(9).substr(15, 48), "CALLED: \"MENDFILE\"..............................");
+    EXPECT_EQ(run.s.line(11).substr(24, 29), "NOW HIT ENTER OR ESC TO QUIT.");
+    EXPECT_EQ(model.at(9, 25).attribute, 0x1F);  // MENDFILE bright white on blue
+    EXPECT_EQ(model.at(9, 16).attribute, 0x0F);
+    EXPECT_EQ(run.office.read("MERIDOCK.DAT"), garbage);
+
+    MainProgramRun esc("<Esc>");
+    esc.configured();
+    esc.office.write("MERIDOCK.DAT", garbage);
+    esc.run();
+    EXPECT_FALSE(esc.keysRanOut);
+    EXPECT_EQ(esc.exitCode, 0);
+}
+
+// "X": the closing notice and the maker's double-line box on a white-on-black
+// screen, the cursor below the box.
+TEST(Ending, ClosingBox) {
+    MainProgramRun run("x");
+    run.configured();
+    run.run();
+    const ScreenModel& model = run.s.screen.model();
+    EXPECT_EQ(run.s.line(1), std::string(80, ' '));
+    EXPECT_EQ(trimRight(run.s.line(2)), std::string(24, ' ') + "   \"MERIDOCK\" PROVIDED BY:");
+    EXPECT_EQ(trimRight(run.s.line(3)),
+              std::string(24, ' ') + '\xC9' + std::string(28, '\xCD') + '\xBB');
+    for (int line = 4; line <= 7; ++line) {
+        const std::string text = run.s.line(line);
+        EXPECT_EQ(text.substr(24, 4), "\xBA   ");
+        EXPECT_FALSE(isBlank(text.substr(28, 25))) << line;
+        EXPECT_EQ(text[53], '\xBA');
+        EXPECT_TRUE(isBlank(text.substr(54))) << line;
+    }
+    EXPECT_EQ(trimRight(run.s.line(8)),
+              std::string(24, ' ') + '\xC8' + std::string(28, '\xCD') + '\xBC');
+    for (int line = 9; line <= 25; ++line) EXPECT_TRUE(isBlank(run.s.line(line))) << line;
+    for (int column = 25; column <= 54; ++column) EXPECT_EQ(model.at(3, column).attribute, 0x0F);
+    EXPECT_EQ(model.at(12, 1).attribute, 0x07);
+    EXPECT_EQ(model.at(25, 80).attribute, 0x07);
+    EXPECT_EQ(model.cursorLine, 8);  // line 9
+}
+
+}  // namespace
+}  // namespace meridock

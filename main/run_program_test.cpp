@@ -1,0 +1,90 @@
+// ALT+F10 in the main menu: running a program named by the user.
+#include "main/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include "main/main_flow_test_support.h"
+#include "services/fixed_text.h"
+
+namespace meridock {
+namespace {
+
+using testing::MainProgramRun;
+
+struct ProgramProbe {
+    int runs = 0;
+    bool filesFree = false;
+};
+
+void probeProgram(MainProgramRun& run, ProgramProbe& probe) {
+    run.s.programs.registerBuiltIn("MYPROG", [&probe](Services&) -> uint8_t {
+        ++probe.runs;
+        probe.filesFree = testing::dataFilesFree();
+        return 0;
+    });
+}
+
+TEST(RunProgram, Prompt) {
+    MainProgramRun run("<A-F10>");
+    run.configured();
+    run.run();
+    EXPECT_EQ(run.s.line(4).substr(14, 41), "Give name of program to run and hit ENTER");
+    EXPECT_EQ(run.s.attribute(4, 15), 0x0F);
+    EXPECT_EQ(run.s.attribute(4, 58), 0x4E);  // bright yellow on red
+    EXPECT_EQ(run.s.attribute(4, 77), 0x4E);
+    EXPECT_EQ(run.s.screen.model().cursorLine, 3);
+    EXPECT_EQ(run.s.screen.model().cursorColumn, 57);
+}
+
+// The key that ends the input is not looked at: ESC runs the program too. The
+// data files are closed while it runs and the menu comes back after.
+TEST(RunProgram, EnterOrEscRunsTheProgram) {
+    for (const char* keys : {"<A-F10>MYPROG<Enter>", "<A-F10>MYPROG<Esc>"}) {
+        SCOPED_TRACE(keys);
+        MainProgramRun run(keys);
+        run.configured();
+        ProgramProbe probe;
+        probeProgram(run, probe);
+        run.run();
+        EXPECT_EQ(probe.runs, 1);
+        EXPECT_TRUE(probe.filesFree);
+        EXPECT_EQ(run.menuPaints, 2);
+        EXPECT_TRUE(run.showsMainMenu());
+    }
+}
+
+TEST(RunProgram, BlankNameRunsNothing) {
+    for (const char* keys : {"<A-F10><Enter>", "<A-F10><Esc>"}) {
+        SCOPED_TRACE(keys);
+        MainProgramRun run(keys);
+        run.configured();
+        ProgramProbe probe;
+        probeProgram(run, probe);
+        run.run();
+        EXPECT_EQ(probe.runs, 0);
+        EXPECT_EQ(run.menuPaints, 2);
+    }
+}
+
+// A program outside the system runs through the command interpreter.
+TEST(RunProgram, ShellCommand) {
+    MainProgramRun run("<A-F10>touch RAN.TXT<Enter>x");
+    run.configured();
+    run.run();
+    EXPECT_FALSE(run.keysRanOut);
+    EXPECT_TRUE(run.office.exists("RAN.TXT"));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// A name that cannot be run reports nothing; the menu comes back.
+TEST(RunProgram, UnknownProgramGoesBackToTheMenu) {
+    MainProgramRun run("<A-F10>no-such-program-x<Enter>x");
+    run.configured();
+    run.run();
+    EXPECT_FALSE(run.keysRanOut);
+    EXPECT_EQ(run.menuPaints, 2);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace meridock
