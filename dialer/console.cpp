@@ -31,6 +31,21 @@ bool moreWithin(int fd, int milliseconds) {
 
 }  // namespace
 
+TerminalConsole::TerminalConsole(int inputFd, int outputFd) : input_(inputFd), output_(outputFd) {
+    termios settings{};
+    if (tcgetattr(input_, &settings) != 0) return;
+    saved_ = settings;
+    settings.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    settings.c_iflag &= ~(IXON | ICRNL);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(input_, TCSANOW, &settings);
+}
+
+TerminalConsole::~TerminalConsole() {
+    if (saved_) tcsetattr(input_, TCSANOW, &*saved_);
+}
+
 void TerminalConsole::writeLine(std::string_view text) {
     std::string line(text);
     line += '\n';
@@ -44,22 +59,9 @@ void TerminalConsole::writeLine(std::string_view text) {
 }
 
 void TerminalConsole::waitForKey() {
-    termios saved{};
-    if (tcgetattr(input_, &saved) != 0) {
-        readByte(input_);
-        return;
+    if (!readByte(input_) || !saved_) return;
+    while (moreWithin(input_, kKeyTailMs) && readByte(input_)) {
     }
-    termios keyMode = saved;
-    keyMode.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    keyMode.c_iflag &= ~(IXON | ICRNL);
-    keyMode.c_cc[VMIN] = 1;
-    keyMode.c_cc[VTIME] = 0;
-    tcsetattr(input_, TCSANOW, &keyMode);
-    if (readByte(input_)) {
-        while (moreWithin(input_, kKeyTailMs) && readByte(input_)) {
-        }
-    }
-    tcsetattr(input_, TCSANOW, &saved);
 }
 
 }  // namespace meridock

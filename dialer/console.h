@@ -1,4 +1,7 @@
 #pragma once
+#include <termios.h>
+
+#include <optional>
 #include <string_view>
 
 namespace meridock {
@@ -14,20 +17,27 @@ public:
 };
 
 // The console on file descriptors (the program's standard input and output).
-// A terminal input is read without echo and without line editing; CTRL+C and
-// the like count as keys too. The rest of a key that sends several bytes (a
-// function key's escape sequence) is read with it, so nothing of it is left
-// over for the program that runs next; the terminal is left as it was found.
+// For its whole life a terminal input is without echo and without line
+// editing, so that keys typed while the number is dialed do not show (they
+// wait, and the first of them is the key); CTRL+C and the like count as keys
+// too. The rest of a key that sends several bytes (a function key's escape
+// sequence) is read with it, so nothing of it is left over for the program
+// that runs next. The terminal settings are put back when the console goes.
 // Input that is not a terminal gives one byte; its end counts as a key.
 class TerminalConsole : public Console {
 public:
-    TerminalConsole(int inputFd, int outputFd) : input_(inputFd), output_(outputFd) {}
+    TerminalConsole(int inputFd, int outputFd);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
     void writeLine(std::string_view text) override;
     void waitForKey() override;
 
 private:
     int input_;
     int output_;
+    std::optional<termios> saved_;  // the terminal's settings, when the input is one
 };
 
 }  // namespace meridock

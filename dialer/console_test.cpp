@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "dialer/pty_pair.h"
@@ -14,16 +15,6 @@ using testing::PtyPair;
 bool inputWaiting(int fd) {
     pollfd waiting{fd, POLLIN, 0};
     return poll(&waiting, 1, 0) == 1;
-}
-
-// Waits (with patience, not as a measure) until the console has taken the
-// terminal out of line mode.
-bool waitForKeyMode(const PtyPair& terminal) {
-    for (int i = 0; i < 10000; ++i) {
-        if (!(terminal.slaveSettings().c_lflag & ECHO)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 TEST(TerminalConsole, WritesALine) {
@@ -47,18 +38,34 @@ TEST(TerminalConsole, ReadsOneWholeKeyWithoutEchoAndRestoresTheTerminal) {
     for (const Case& c : cases) {
         PtyPair terminal;
         termios before = terminal.slaveSettings();
-        TerminalConsole console(terminal.slave(), terminal.slave());
-        std::thread waiting([&] { console.waitForKey(); });
-        ASSERT_TRUE(waitForKeyMode(terminal)) << c.name;
-        terminal.type(c.bytes);
-        waiting.join();
-
-        EXPECT_EQ(terminal.read(), "") << c.name << ": nothing echoed";
-        EXPECT_FALSE(inputWaiting(terminal.slave())) << c.name << ": nothing of the key left";
+        {
+            TerminalConsole console(terminal.slave(), terminal.slave());
+            // Typed while the number is being dialed, before the key is asked for.
+            terminal.type(c.bytes);
+            console.writeLine("Dialed");
+            console.waitForKey();
+            EXPECT_EQ(terminal.read(), "Dialed\r\n") << c.name << ": nothing echoed";
+            EXPECT_FALSE(inputWaiting(terminal.slave())) << c.name << ": nothing of the key left";
+        }
         termios after = terminal.slaveSettings();
         EXPECT_EQ(after.c_lflag, before.c_lflag) << c.name;
         EXPECT_EQ(after.c_iflag, before.c_iflag) << c.name;
     }
+}
+
+TEST(TerminalConsole, WaitsForTheKey) {
+    PtyPair terminal;
+    TerminalConsole console(terminal.slave(), terminal.slave());
+    std::atomic<bool> done = false;
+    std::thread waiting([&] {
+        console.waitForKey();
+        done = true;
+    });
+    EXPECT_EQ(terminal.read(), "");
+    EXPECT_FALSE(done) << "still waiting";
+    terminal.type(" ");
+    waiting.join();
+    EXPECT_TRUE(done);
 }
 
 TEST(TerminalConsole, InputThatIsNotATerminalGivesOneByteOrItsEnd) {

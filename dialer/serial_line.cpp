@@ -32,17 +32,24 @@ private:
 };
 
 bool setModemLine(int fd) {
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0) return false;
-    cfmakeraw(&settings);
-    settings.c_cflag &= ~(CSIZE | PARODD | CSTOPB | CRTSCTS);
-    settings.c_cflag |= CS7 | PARENB | CREAD | CLOCAL;
-    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (cfsetispeed(&settings, B300) != 0 || cfsetospeed(&settings, B300) != 0) return false;
+    termios current{};
+    if (tcgetattr(fd, &current) != 0) return false;
+    termios settings = modemLineSettings(current);
     return tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
 }  // namespace
+
+termios modemLineSettings(termios current) {
+    termios settings = current;
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARODD | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS7 | PARENB | CREAD | CLOCAL;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    cfsetispeed(&settings, B300);
+    cfsetospeed(&settings, B300);
+    return settings;
+}
 
 std::unique_ptr<SerialLine> openSerialDevice(const std::string& path) {
     // Non-blocking only for the open, so that it does not wait for a carrier.

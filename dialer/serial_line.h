@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <memory>
 #include <string>
 
@@ -18,5 +20,9 @@ public:
 // ignored, DTR and RTS raised (where the device has them: a pseudo-terminal
 // has not). Null when the device cannot be opened or its line cannot be set.
 std::unique_ptr<SerialLine> openSerialDevice(const std::string& path);
+
+// The line settings asked of the device, made from its current ones. (A
+// pseudo-terminal keeps the speed but always reports 8 bits, no parity.)
+termios modemLineSettings(termios current);
 
 }  // namespace meridock

@@ -12,7 +12,28 @@ namespace {
 
 using testing::PtyPair;
 
-TEST(SerialDevice, SetsTheModemLineWhereAPseudoTerminalAllows) {
+TEST(SerialDevice, AsksForThreeHundredBaudSevenBitsEvenParityOneStopBit) {
+    termios current{};
+    cfsetspeed(&current, B9600);
+    current.c_cflag |= CS8 | PARODD | CSTOPB | CRTSCTS | HUPCL;
+    current.c_iflag |= IXON | IXOFF | ICRNL;
+    current.c_lflag |= ICANON | ECHO | ISIG;
+    current.c_oflag |= OPOST | ONLCR;
+    termios set = modemLineSettings(current);
+    EXPECT_EQ(cfgetospeed(&set), B300);
+    EXPECT_EQ(cfgetispeed(&set), B300);
+    EXPECT_EQ(set.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB),
+              static_cast<tcflag_t>(CS7 | PARENB))
+        << "7 bits, even parity, 1 stop bit";
+    EXPECT_FALSE(set.c_cflag & CRTSCTS) << "no hardware flow control";
+    EXPECT_TRUE(set.c_cflag & CLOCAL) << "the carrier is not waited for";
+    EXPECT_TRUE(set.c_cflag & HUPCL) << "hang-up on close as the device had it";
+    EXPECT_FALSE(set.c_iflag & (IXON | IXOFF | ICRNL)) << "no software flow control";
+    EXPECT_FALSE(set.c_lflag & (ICANON | ECHO | ISIG)) << "raw bytes";
+    EXPECT_FALSE(set.c_oflag & OPOST) << "a carriage return goes out as it is";
+}
+
+TEST(SerialDevice, SetsTheLineWhereAPseudoTerminalAllows) {
     PtyPair modem;
     std::unique_ptr<SerialLine> line = openSerialDevice(modem.slavePath());
     ASSERT_NE(line, nullptr);
@@ -20,15 +41,11 @@ TEST(SerialDevice, SetsTheModemLineWhereAPseudoTerminalAllows) {
     termios set = modem.slaveSettings();
     EXPECT_EQ(cfgetospeed(&set), B300);
     EXPECT_EQ(cfgetispeed(&set), B300);
-    EXPECT_EQ(set.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
-    EXPECT_TRUE(set.c_cflag & PARENB) << "parity on";
-    EXPECT_FALSE(set.c_cflag & PARODD) << "even parity";
-    EXPECT_FALSE(set.c_cflag & CSTOPB) << "one stop bit";
-    EXPECT_FALSE(set.c_cflag & CRTSCTS) << "no hardware flow control";
-    EXPECT_TRUE(set.c_cflag & CLOCAL) << "the carrier is not waited for";
-    EXPECT_FALSE(set.c_iflag & (IXON | IXOFF)) << "no software flow control";
-    EXPECT_FALSE(set.c_lflag & (ICANON | ECHO | ISIG)) << "raw bytes";
-    EXPECT_FALSE(set.c_oflag & OPOST) << "a carriage return goes out as it is";
+    EXPECT_TRUE(set.c_cflag & CLOCAL);
+    EXPECT_FALSE(set.c_cflag & CRTSCTS);
+    EXPECT_FALSE(set.c_iflag & (IXON | IXOFF));
+    EXPECT_FALSE(set.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(set.c_oflag & OPOST);
 }
 
 TEST(SerialDevice, SendsBytesUnchanged) {
