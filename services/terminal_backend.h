@@ -19,6 +19,7 @@ public:
     void bell() override;
     void suspend() override;
     void resume() override;
+    int inputDescriptor() const override;
 
     // Leaves the alternate screen and writes lines 1 to the last non-blank
     // line of the model to the normal screen, the cursor below them, so that
