@@ -1,0 +1,329 @@
+#include "clients/client_form.h"
+
+#include <gtest/gtest.h>
+
+#include "clients/client_office_testing.h"
+
+namespace meridock {
+namespace {
+
+using testing::ClientOffice;
+using testing::company;
+using testing::key;
+using testing::person;
+using testing::runFlow;
+
+constexpr std::string_view kAddAnother = "Hit ENTER to add another or hit ESC to stop.";
+constexpr std::string_view kExisting = "Name is existing name. ENTER=retry. ESC=stop.";
+constexpr std::string_view kChanged = "Record changed. Hit ENTER if OK. Else, hit ESC";
+constexpr std::string_view kDuplicate = "Change=Duplicate name. Please ALTER name. Hit ENTER.";
+constexpr std::string_view kDeleteQuestion = "Hit ENTER to delete the record. ESC to not delete.";
+
+std::string tabs(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "<Tab>";
+    return out;
+}
+// From the first field of the individual form.
+const std::string kToName = tabs(1);
+const std::string kToComment = tabs(11);
+const std::string kToBirthMonth = tabs(12);
+
+// --- adding ------------------------------------------------------------------
+
+TEST(AddingClients, NewIndividualIsStoredUnderItsKeyWithTheNameAsTyped) {
+    ClientOffice office(kToName + "mary ann smith<Esc>");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kAddAnother, 60));
+    auto stored = office.find(key("SMITH MARY ANN"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get(client::kName), padRight("mary ann smith", 30));
+    EXPECT_EQ(stored->get(client::kRecordType), "  ");
+    EXPECT_EQ(stored->get(client::kBirthDate), "000000");  // an empty date
+}
+
+TEST(AddingClients, FormShowsTheIndividualLayout) {
+    ClientOffice office;
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    // Adding mode: the blank white-on-red field, no memo key.
+    EXPECT_EQ(office.s.attribute(22, 36), 0x47);
+    EXPECT_EQ(office.s.attribute(22, 51), 0x47);
+    EXPECT_EQ(office.at(23, 36, 13), std::string(13, ' '));
+    // Fields bright white on blue at column 32, a label left of each.
+    for (int line = 6; line <= 18; ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(office.s.attribute(line, 32), 0x1F);
+        EXPECT_NE(office.at(line, 1, 31).find_first_not_of(" \xba"), std::string::npos);
+    }
+    EXPECT_EQ(office.at(18, 34, 1), "/");
+    EXPECT_EQ(office.at(18, 37, 1), "/");
+}
+
+TEST(AddingClients, AnotherClientAfterEnterAndTheMenuAfterEsc) {
+    ClientOffice office(kToName + "Ann Lee<Esc><Enter>" + kToName + "Bo Berg<Esc><Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"BERG BO", "LEE ANN"}));
+}
+
+TEST(AddingClients, SameKeyIsRefusedWithTheBell) {
+    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc>");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.s.backend.bells(), 1);
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
+    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+}
+
+TEST(AddingClients, RetryKeepsTheTypedValues) {
+    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.at(7, 32, 30), padRight("JOHN SMITH", 30));
+    EXPECT_EQ(office.at(25, 1, 80), std::string(80, ' '));
+}
+
+TEST(AddingClients, RetryWithAnAlteredNameSavesIt) {
+    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>" +
+                        kToName + "Jack<Esc><Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"SMITH JACK", "SMITH JOHN"}));
+}
+
+TEST(AddingClients, EscAtTheRefusalDropsTheNewClient) {
+    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
+}
+
+TEST(AddingClients, TwentyLetterSurnameFillsTheKey) {
+    ClientOffice office(kToName + "Bob Abcdefghijklmnopqrstuvw<Esc><Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"ABCDEFGHIJKLMNOPQRST"});
+}
+
+TEST(AddingClients, TheGlobeThenGlobeIsRefused) {
+    ClientOffice office("The Globe<Esc><Enter>Globe<Esc>");
+    office.state.companyEntry = true;
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
+    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"GLOBE"});
+    auto globe = office.find(key("GLOBE"));
+    EXPECT_TRUE(globe->isCompany());
+    EXPECT_EQ(globe->get(client::kName), padRight("The Globe", 30));
+}
+
+TEST(AddingClients, CompanyFormFieldsLandInTheCompanyPositions) {
+    // NAME, ADDRESS-1, ADDRESS-2, CITY, STATE (auto-skip), ZIP, CONTACT, ...
+    ClientOffice office(
+        "Acme Ltd<Tab>1 Main St<Tab><Tab>Lakeview<Tab>OH44001<Tab>Jo Ames<Tab>"
+        "Jo<Tab>555-0100<Esc><Esc>");
+    office.state.companyEntry = true;
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    auto acme = office.find(key("ACME LTD"));
+    ASSERT_TRUE(acme);
+    EXPECT_EQ(acme->get(client::kState), "OH");
+    EXPECT_EQ(acme->get(client::kZip), padRight("44001", 10));
+    EXPECT_EQ(acme->get(client::kContact), padRight("Jo Ames", 20));
+    EXPECT_EQ(acme->get(client::kSalutationName), padRight("Jo", 20));
+    EXPECT_EQ(acme->get(client::kWorkPhone), padRight("555-0100", 12));
+    EXPECT_EQ(acme->get(client::kHomePhone), std::string(12, ' '));
+    EXPECT_EQ(acme->get(client::kRecordType), "CO");
+}
+
+TEST(AddingClients, BirthDatePartsSkipOnAndTheYearEndsTheInputWithoutSaving) {
+    ClientOffice office(kToName + "Ann Lee" + tabs(11) + "070485");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(office.clientKeys().empty());  // filling the year is not ESC
+    EXPECT_EQ(office.at(18, 32, 8), "07/04/85");
+}
+
+TEST(AddingClients, BirthDateIsStoredAsTyped) {
+    ClientOffice office(kToName + "Ann Lee" + tabs(11) + "070485<Esc><Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.find(key("LEE ANN"))->get(client::kBirthDate), "070485");
+}
+
+TEST(AddingClients, EnterNeverSaves) {
+    ClientOffice office(kToName + "Ann Lee<Enter><Enter>");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(office.clientKeys().empty());
+    EXPECT_EQ(office.at(7, 32, 7), "Ann Lee");
+}
+
+TEST(AddingClients, BlankNameGoesBackToTheMenuSilently) {
+    ClientOffice office("Mr.<Esc>");
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(office.clientKeys().empty());
+    EXPECT_EQ(office.s.backend.bells(), 0);
+}
+
+// --- changing ----------------------------------------------------------------
+
+struct ChangingOffice : ClientOffice {
+    ChangingOffice() {
+        add(person("John Smith", "Lakeview", "555-0101"));
+        add(person("Ann Lee", "Ames"));
+        add(company("Acme Ltd", "Jo Ames"));
+        add(person("Zed Zorn"));
+        addMemo(key("SMITH JOHN"), {"Call in May", "Two children"});
+    }
+    BackTo change(std::string_view keys, std::string_view sortKey = "SMITH JOHN",
+                  bool expectKeysLeft = false) {
+        type(keys);
+        BackTo result = BackTo::MainMenu;
+        bool ranOut = runFlow([&] { result = changeClient(state, key(sortKey)); });
+        EXPECT_EQ(ranOut, expectKeysLeft);
+        return result;
+    }
+};
+
+TEST(ChangingClients, ShowsTheClientWithTheMemoKey) {
+    ChangingOffice office;
+    office.change("", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(7, 32, 30), padRight("John Smith", 30));
+    EXPECT_EQ(office.at(12, 32, 8), "Lakeview");
+    EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");
+    EXPECT_EQ(office.s.attribute(23, 36), 0x46);
+    EXPECT_TRUE(office.state.changeMode);
+}
+
+TEST(ChangingClients, EscOnAnUnchangedClientAsksNothing) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change("<Esc>"), BackTo::BrowseList);
+    EXPECT_EQ(office.clientKeys().size(), 4u);
+}
+
+TEST(ChangingClients, CommentChangeIsRewrittenInPlace) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change(kToComment + "Golf<Esc><Enter>"), BackTo::BrowseList);
+    auto john = office.find(key("SMITH JOHN"));
+    EXPECT_EQ(john->get(client::kComment), padRight("Golf", 30));
+    EXPECT_EQ(john->get(client::kCity), padRight("Lakeview", 20));
+    EXPECT_EQ(office.clientKeys().size(), 4u);
+}
+
+TEST(ChangingClients, TheQuestionComesBeforeSaving) {
+    ChangingOffice office;
+    office.change(kToComment + "Golf<Esc>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kChanged, 60));
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kComment), std::string(30, ' '));
+}
+
+TEST(ChangingClients, SurnameChangeMovesTheClientAndItsMemo) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change(kToName + "John Jones<Esc><Enter>"), BackTo::BrowseList);
+    EXPECT_FALSE(office.find(key("SMITH JOHN")));
+    auto moved = office.find(key("JONES JOHN"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->get(client::kCity), padRight("Lakeview", 20));
+    EXPECT_FALSE(office.findMemo(key("SMITH JOHN")));
+    auto memo = office.findMemo(key("JONES JOHN"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->get(memo::line(1)), padRight("Call in May", 60));
+    EXPECT_EQ(memo->get(memo::line(2)), padRight("Two children", 60));
+}
+
+TEST(ChangingClients, EscAtTheQuestionUndoesTheChangesOnTheForm) {
+    ChangingOffice office;
+    office.change(kToName + "John Jones<Esc><Esc>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(7, 32, 30), padRight("John Smith", 30));  // as read
+    EXPECT_EQ(office.at(25, 1, 80), std::string(80, ' '));
+    // ESC on the undone form finds the client unchanged: nothing is written.
+    EXPECT_EQ(office.change(kToName + "John Jones<Esc><Esc><Esc>"), BackTo::BrowseList);
+    EXPECT_TRUE(office.find(key("SMITH JOHN")));
+    EXPECT_FALSE(office.find(key("JONES JOHN")));
+}
+
+TEST(ChangingClients, DuplicateKeyIsRefusedAndTheChangesStayOnTheForm) {
+    ChangingOffice office;
+    office.change(kToName + "Zed Zorn  <Esc><Enter>", "SMITH JOHN", true);
+    EXPECT_EQ(office.s.backend.bells(), 1);
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kDuplicate, 60));
+    office.change(kToName + "Zed Zorn  <Esc><Enter><Enter>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(7, 32, 30), padRight("Zed Zorn", 30));
+    EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");  // the form shown again
+    // Both clients as they were.
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+    EXPECT_EQ(office.find(key("ZORN ZED"))->get(client::kCity), std::string(20, ' '));
+    EXPECT_TRUE(office.findMemo(key("SMITH JOHN")));
+}
+
+TEST(ChangingClients, BlankNameGoesToTheMainMenuWithoutWriting) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change(kToName + std::string(10, ' ') + "<Esc>"), BackTo::MainMenu);
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+}
+
+TEST(ChangingClients, EnterAndOtherKeysDoNotSave) {
+    ChangingOffice office;
+    office.change(kToComment + "Golf<Enter><F1><F3>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(17, 32, 4), "Golf");
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kComment), std::string(30, ' '));
+}
+
+// The file in key order: ACME LTD (company), LEE ANN, SMITH JOHN, ZORN ZED.
+struct StepCase {
+    Selection selection;
+    std::string_view from;
+    std::string_view keys;
+    std::string_view shownName;
+};
+
+TEST(ChangingClients, PgUpAndPgDnStepWithinTheSelection) {
+    const StepCase cases[] = {
+        {Selection::All, "SMITH JOHN", "<PgDn>", "Zed Zorn"},
+        {Selection::All, "SMITH JOHN", "<PgUp>", "Ann Lee"},
+        {Selection::All, "LEE ANN", "<PgUp>", "Acme Ltd"},
+        {Selection::IndividualsOnly, "LEE ANN", "<PgUp>", "Ann Lee"},  // first individual
+        {Selection::CompaniesOnly, "ACME LTD", "<PgDn>", "Acme Ltd"},  // only company
+        {Selection::All, "ZORN ZED", "<PgDn>", "Zed Zorn"},            // last client
+        {Selection::All, "ZORN ZED", "<PgDn><PgDn><PgUp>", "John Smith"},
+        {Selection::All, "ACME LTD", "<PgDn><PgDn><PgDn><PgDn>", "Zed Zorn"},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + std::string(c.keys));
+        ChangingOffice office;
+        office.state.selection = c.selection;
+        office.change(c.keys, c.from, true);
+        EXPECT_EQ(office.at(7, 32, 30), padRight(c.shownName, 30));
+    }
+}
+
+TEST(ChangingClients, SteppingDropsUnsavedChanges) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change(kToComment + "Golf<PgDn>" + kToComment + "Chess<Esc><Enter>"),
+              BackTo::BrowseList);
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kComment), std::string(30, ' '));
+    EXPECT_EQ(office.find(key("ZORN ZED"))->get(client::kComment), padRight("Chess", 30));
+}
+
+TEST(ChangingClients, F9AsksAndEscKeepsTheClient) {
+    ChangingOffice office;
+    office.change("<F9>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kDeleteQuestion, 60));
+    EXPECT_TRUE(office.find(key("SMITH JOHN")));
+}
+
+TEST(ChangingClients, F9DeletesTheClientAndItsMemo) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change("<F9><Enter>"), BackTo::BrowseList);
+    EXPECT_FALSE(office.find(key("SMITH JOHN")));
+    EXPECT_FALSE(office.findMemo(key("SMITH JOHN")));
+    EXPECT_EQ(office.clientKeys().size(), 3u);
+}
+
+TEST(ChangingClients, F9EscThenEscLeavesTheFormAsUnchanged) {
+    ChangingOffice office;
+    EXPECT_EQ(office.change("<F9><Esc><Esc>"), BackTo::BrowseList);
+    EXPECT_EQ(office.clientKeys().size(), 4u);
+}
+
+TEST(ChangingClients, MemoAndBackKeepsUnsavedChanges) {
+    ChangingOffice office;
+    office.change(kToComment + "Golf<F7><Esc>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(7, 32, 10), "John Smith");
+    EXPECT_EQ(office.at(17, 32, 4), "Golf");
+    EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");
+}
+
+}  // namespace
+}  // namespace meridock
