@@ -1,0 +1,13 @@
+#pragma once
+#include "clients/back_to.h"
+
+namespace meridock {
+
+struct MainState;
+
+// Leaving the browse list with ESC, or with F1 after it set the everyone
+// flag: the tag list when at least one client is tagged, otherwise the main
+// menu. Gives where the flow goes on.
+BackTo leaveBrowseList(MainState& state);
+
+}  // namespace meridock

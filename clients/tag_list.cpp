@@ -1,0 +1,107 @@
+#include "clients/tag_list.h"
+
+#include "clients/client_screens.h"
+#include "clients/deletion.h"
+#include "clients/message_line.h"
+#include "clients/tag_table.h"
+#include "main/main_state.h"
+#include "services/fixed_text.h"
+#include "services/screen.h"
+#include "services/services.h"
+
+namespace meridock {
+
+namespace {
+
+constexpr size_t kPageLength = 20;
+constexpr int kFirstLine = 3;
+constexpr int kNameColumn = 36;
+constexpr TextStyle kNameStyle = brightStyle(colour::kYellow, colour::kBlue);
+constexpr TextStyle kQuestionStyle = brightStyle(colour::kWhite, colour::kRed);
+
+void showPage(MainState& state, size_t first) {
+    runScreenProgram(state.services, "TAGGED");
+    for (size_t n = 0; n < kPageLength; ++n) {
+        size_t entry = first + n;
+        std::string name = entry < kMaxTags ? state.tags[entry].name : std::string(30, ' ');
+        state.services.screen.display({kFirstLine + static_cast<int>(n), kNameColumn}, name,
+                                      kNameStyle);
+    }
+}
+
+bool hasEntry(const MainState& state, size_t entry) {
+    return entry < kMaxTags && !isBlank(state.tags[entry].sortKey);
+}
+
+// "D": after the question, every tagged client still on file is deleted with
+// its memo. False when the user said ESC (nothing deleted).
+bool deleteTagged(MainState& state) {
+    Screen& screen = state.services.screen;
+    screen.ringBell();
+    screen.display({24, 4}, "Hit ENTER to \"really\" delete,", kQuestionStyle);
+    screen.display({25, 6}, "or ESC to ignore request.", kQuestionStyle);
+    if (endingKeyIsEsc(screen)) {
+        screen.eraseLine({24, 1});
+        screen.eraseLine({25, 1});
+        return false;
+    }
+    for (size_t entry = 0; hasEntry(state, entry); ++entry) {
+        ClientRecord client;
+        client.set(client::kSortKey, state.tags[entry].sortKey);
+        if (state.clientFile.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
+            state.clientFile.readNext(client.bytes).ok())
+            deleteClient(state, client.sortKey());
+    }
+    clearTags(state);
+    return true;
+}
+
+}  // namespace
+
+BackTo showTagList(MainState& state) {
+    sortTags(state);
+    size_t first = 0;
+    bool paint = true;
+    for (;;) {
+        if (paint) showPage(state, first);
+        paint = true;
+        PcKey key = readParkedKey(state.services.screen);
+        if (key.extended()) {
+            if (key.scan == key::kPgDn) {
+                if (hasEntry(state, first + kPageLength)) first += kPageLength;
+                continue;
+            }
+            if (key.scan == key::kPgUp) {
+                first = first > kPageLength ? first - kPageLength : 0;
+                continue;
+            }
+            return BackTo::BrowseList;
+        }
+        switch (key.code) {
+            case 'S':
+            case 's':
+            case 'R':
+            case 'r':
+            case 'L':
+            case 'l':
+                // Letters, report and labels for the tagged clients: a run
+                // ends on the first page of the list. The runs themselves
+                // are not built yet.
+                first = 0;
+                continue;
+            case 'D':
+            case 'd':
+                if (deleteTagged(state)) return BackTo::MainMenu;
+                paint = false;
+                continue;
+            case 'C':
+            case 'c':
+                clearTags(state);
+                return BackTo::MainMenu;
+            default:
+                return BackTo::BrowseList;
+        }
+    }
+}
+
+}  // namespace meridock
