@@ -8,7 +8,7 @@ namespace meridock {
 
 // The dialer's console: a line of text written at the cursor, and one key.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     // The text and a new line.
     virtual void writeLine(std::string_view text) = 0;
@@ -25,7 +25,7 @@ public:
 // that runs next. The terminal settings are put back when the console goes.
 // Input that is not a terminal gives one byte; its end counts as a key.
 class TerminalConsole : public Console {
-public:
+  public:
     TerminalConsole(int inputFd, int outputFd);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -34,7 +34,7 @@ public:
     void writeLine(std::string_view text) override;
     void waitForKey() override;
 
-private:
+  private:
     int input_;
     int output_;
     std::optional<termios> saved_;  // the terminal's settings, when the input is one

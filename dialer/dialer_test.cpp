@@ -44,8 +44,8 @@ TEST(Telrig, DialsWaitsForAKeyAndHangsUp) {
     EXPECT_EQ(dialer.portsAsked, std::vector<int>{2});
     EXPECT_EQ(dialer.line.bytes(), "ATDT123\rATH\r");
     std::vector<SentByte> expected = {
-        {'A', 0},    {'T', 100},  {'D', 200},  {'T', 300},  {'1', 400},  {'2', 500},
-        {'3', 600},  {'\r', 700}, {'A', 2800}, {'T', 2808}, {'H', 2816}, {'\r', 2824},
+        {'A', 0},   {'T', 100},  {'D', 200},  {'T', 300},  {'1', 400},  {'2', 500},
+        {'3', 600}, {'\r', 700}, {'A', 2800}, {'T', 2808}, {'H', 2816}, {'\r', 2824},
     };
     EXPECT_EQ(dialer.line.sent, expected);
     std::vector<ConsoleEvent> events = {

@@ -15,7 +15,7 @@ namespace meridock::testing {
 // A pseudo-terminal pair for tests: the slave stands in for a serial device
 // or a terminal, the test works the master side.
 class PtyPair {
-public:
+  public:
     PtyPair() {
         char name[256];
         if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
@@ -72,7 +72,7 @@ public:
         return received_;
     }
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;

@@ -12,7 +12,7 @@ namespace meridock {
 namespace {
 
 class TermiosSerialLine : public SerialLine {
-public:
+  public:
     explicit TermiosSerialLine(int fd) : fd_(fd) {}
     ~TermiosSerialLine() override {
         // Let the hang-up command leave the line before the device is closed.
@@ -27,7 +27,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 

@@ -10,7 +10,7 @@ namespace meridock {
 // waiting for the line to be ready; what the modem answers is never read.
 // The line is closed when the object goes.
 class SerialLine {
-public:
+  public:
     virtual ~SerialLine() = default;
     virtual void send(char byte) = 0;
 };

@@ -22,8 +22,7 @@ TEST(SerialDevice, AsksForThreeHundredBaudSevenBitsEvenParityOneStopBit) {
     termios set = modemLineSettings(current);
     EXPECT_EQ(cfgetospeed(&set), B300);
     EXPECT_EQ(cfgetispeed(&set), B300);
-    EXPECT_EQ(set.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB),
-              static_cast<tcflag_t>(CS7 | PARENB))
+    EXPECT_EQ(set.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB), static_cast<tcflag_t>(CS7 | PARENB))
         << "7 bits, even parity, 1 stop bit";
     EXPECT_FALSE(set.c_cflag & CRTSCTS) << "no hardware flow control";
     EXPECT_TRUE(set.c_cflag & CLOCAL) << "the carrier is not waited for";
@@ -72,7 +71,8 @@ TEST(SerialDevice, DialerSendsItsCommandsThroughTheDevice) {
     testing::LineRecord unused;
     testing::RecordingConsole console(clock, unused);
     std::vector<std::string> arguments = {"2", "9,123"};
-    runTelrig(arguments, [&](int port) { return openComPort(port, settings); }, clock, console);
+    runTelrig(
+        arguments, [&](int port) { return openComPort(port, settings); }, clock, console);
 
     EXPECT_EQ(modem.read("ATH\r"), "ATDT9 123\rATH\r");
     ASSERT_EQ(console.events.size(), 2u);

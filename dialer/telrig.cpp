@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
     SleepingPacer pacer;
     TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
     runTelrig(
-        arguments, [](int port) { return openComPort(port, currentSettings()); }, pacer,
-        console);
+        arguments, [](int port) { return openComPort(port, currentSettings()); }, pacer, console);
     return 0;
 }

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "clients/dialer_front_end.h"
 #include "dialer/pty_pair.h"
+#include "main/configuration.h"
+#include "main/data_files.h"
+#include "main/main_state.h"
+#include "services/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -15,7 +20,7 @@ using testing::PtyPair;
 constexpr const char* kTelrig = MERIDOCK_BINARY_DIR "/dialer/telrig";
 
 class TelrigProgram {
-public:
+  public:
     explicit TelrigProgram(std::vector<std::string> arguments) {
         pid_ = fork();
         if (pid_ == 0) {
@@ -39,7 +44,7 @@ public:
 
     PtyPair terminal;
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -78,9 +83,37 @@ TEST(TelrigProgram, PortThatDoesNotExistIsReported) {
     for (const char* port : {"5", "3"}) {
         TelrigProgram telrig({port, "123"});
         EXPECT_EQ(telrig.wait(), 0);
-        EXPECT_EQ(telrig.terminal.read(),
-                  "Port #" + std::string(port) + " does not exist.\r\n");
+        EXPECT_EQ(telrig.terminal.read(), "Port #" + std::string(port) + " does not exist.\r\n");
     }
+}
+
+// F5 on a client: the front end starts the real telrig in the program
+// runner's pseudo-terminal, whose output lands on the screen below the
+// calling window, and the key goes to telrig.
+TEST(TelrigProgram, StartedByTheFrontEnd) {
+    OfficeFolder office;
+    PtyPair modem;
+    office.write("SCRNCTRL", "COM2=" + modem.slavePath() + "\n");
+    replaceCurrentSettings(Settings::load(office.path()));
+    testing::ScriptedServices s(" ");
+    s.programs.setProgramDirectory(MERIDOCK_BINARY_DIR "/dialer");
+    MainState state{s.services};
+    state.config = defaultConfigLines();
+    state.config[13].replace(16, 1, "2");
+    openDataFiles(state);
+    ClientRecord client;
+    client.set(client::kName, "John Smith");
+    client.set(client::kHomePhone, "555-0199");
+
+    dialClient(state, client);
+    EXPECT_EQ(modem.read("ATH\r"), "ATDT5550199\rATH\r");
+    EXPECT_EQ(s.line(5).substr(12, 55),
+              "\xBA  You are calling.. John Smith                       \xBA");
+    EXPECT_EQ(s.line(12),
+              padRight("Dialed ATDT5550199 via port #2.  Pick up phone and press a key..", 80));
+    EXPECT_EQ(s.backend.keysLeft(), 0u) << "the key went to telrig";
+    EXPECT_TRUE(state.clientFile.isOpen());
+    closeDataFiles(state);
 }
 
 }  // namespace

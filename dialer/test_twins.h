@@ -44,12 +44,13 @@ struct LineRecord {
 };
 
 class RecordingLine : public SerialLine {
-public:
-    RecordingLine(LineRecord& record, const CountingPacer& clock) : record_(record), clock_(clock) {}
+  public:
+    RecordingLine(LineRecord& record, const CountingPacer& clock)
+        : record_(record), clock_(clock) {}
     ~RecordingLine() override { record_.closed = true; }
     void send(char byte) override { record_.sent.push_back({byte, clock_.now}); }
 
-private:
+  private:
     LineRecord& record_;
     const CountingPacer& clock_;
 };
@@ -67,15 +68,17 @@ struct ConsoleEvent {
 };
 
 class RecordingConsole : public Console {
-public:
+  public:
     RecordingConsole(const CountingPacer& clock, const LineRecord& line)
         : clock_(clock), line_(line) {}
     std::vector<ConsoleEvent> events;
     void writeLine(std::string_view text) override { note(std::string(text)); }
     void waitForKey() override { note("<key>"); }
 
-private:
-    void note(std::string what) { events.push_back({std::move(what), clock_.now, line_.sent.size()}); }
+  private:
+    void note(std::string what) {
+        events.push_back({std::move(what), clock_.now, line_.sent.size()});
+    }
     const CountingPacer& clock_;
     const LineRecord& line_;
 };
