@@ -1,0 +1,162 @@
+#include "catalog/letter_catalog.h"
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "catalog/catalog_module.h"
+#include "catalog/catalog_screens.h"
+#include "catalog/catalog_tables.h"
+#include "catalog/letter_record.h"
+#include "catalog/letter_saving.h"
+#include "services/numbered_file.h"
+#include "services/services.h"
+
+namespace meridock {
+
+namespace {
+
+constexpr std::string_view kCatalogFileName = "LETTER.INF";
+constexpr std::string_view kInitialName = "RNOTE000.LTR";
+constexpr size_t kNameLength = 12;
+constexpr Position kKeyWaitField{25, 80};
+
+bool isUp(PcKey key) { return key == key::extended(key::kUp); }
+bool isEsc(PcKey key) { return key == key::plain(key::kEsc); }
+bool isEnter(PcKey key) { return key == key::plain(key::kEnter); }
+
+// The next line of a bar that wraps round between first and last.
+int moveBar(int line, bool up, int first, int last) {
+    if (up) return line == first ? last : line - 1;
+    return line == last ? first : line + 1;
+}
+
+// ENTER or ESC (or another ending key) at the invisible field.
+KeyStatus waitForEndingKey(Screen& screen) {
+    std::string field = " ";
+    screen.accept(kKeyWaitField, field, kInvisibleStyle);
+    return screen.keyStatus();
+}
+
+std::string letterFileName(int letter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RNOTE%03d.LTR", letter % 1000);
+    return name;
+}
+
+}  // namespace
+
+LetterCatalog::LetterCatalog(std::filesystem::path installedData)
+    : installedData_(std::move(installedData)) {}
+
+int LetterCatalog::run(Services& services) {
+    Screen& screen = services.screen;
+    removeHandOff();
+    name_ = kInitialName;
+    while (chooseCategory(screen))
+        if (chooseLetter(screen) == ListEnd::Finished) return 0;
+    screen.clearScreen();
+    return 0;
+}
+
+bool LetterCatalog::chooseCategory(Screen& screen) {
+    showCategoryMenu(screen);
+    for (;;) {
+        setCategoryBar(screen, category_, true);
+        parkCursor(screen);
+        PcKey key = screen.readPcKey();
+        if (isEsc(key)) return false;
+        if (isEnter(key)) return true;
+        setCategoryBar(screen, category_, false);
+        category_ = moveBar(category_, isUp(key), 1, kCategoryCount);
+    }
+}
+
+LetterCatalog::ListEnd LetterCatalog::chooseLetter(Screen& screen) {
+    const Category& category = kCategories[category_ - 1];
+    const int last = lastListLine(category);
+    int bar = kFirstListLine;
+    showLetterList(screen, category);
+    for (;;) {
+        setLetterBar(screen, bar, true);
+        parkCursor(screen);
+        PcKey key = screen.readPcKey();
+        if (isEsc(key)) {
+            screen.clearScreen();
+            return ListEnd::BackToCategories;
+        }
+        if (isEnter(key)) {
+            int letter = category.firstLetter + (bar - kFirstListLine);
+            // Without the catalog file or the letter's record the list stays as it is.
+            std::optional<std::string> record = readLetter(letter);
+            if (!record) continue;
+            if (previewAccepted(screen, letter, *record)) {
+                nameAndWrite(screen, letter, *record);
+                return ListEnd::Finished;
+            }
+            showLetterList(screen, category);
+            continue;
+        }
+        setLetterBar(screen, bar, false);
+        bar = moveBar(bar, isUp(key), kFirstListLine, last);
+    }
+}
+
+bool LetterCatalog::previewAccepted(Screen& screen, int letter, const std::string& record) {
+    showPreview(screen, letter, record);
+    return !waitForEndingKey(screen).isEsc();
+}
+
+void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& record) {
+    name_ = letterFileName(letter);
+    const std::vector<std::string> lines = letterFileLines(record);
+    for (;;) {
+        showNamingPrompt(screen, name_);
+        // The ending key does not matter: ESC, too, goes on with the name shown.
+        screen.accept(Position{kNameLine, kNameColumn}, name_,
+                      brightStyle(colour::kYellow, colour::kRed));
+        SaveResult result = saveLetter(name_, lines);
+        if (result == SaveResult::Written) {
+            writeHandOff(name_);
+            return;
+        }
+        // Nothing was written and nothing was lost: the user picks another
+        // name or leaves the catalog.
+        showSaveProblem(screen, result);
+        if (waitForEndingKey(screen).isEsc()) {
+            screen.clearScreen();
+            return;
+        }
+        clearSaveProblem(screen);
+    }
+}
+
+std::optional<std::string> LetterCatalog::readLetter(int letter) const {
+    NumberedFile file(kLetterRecordLength);
+    // The current directory comes first, so an office may keep a catalog of
+    // its own; an installed system supplies the file in its data directory.
+    if (!file.openInput(kCatalogFileName).ok() &&
+        (installedData_.empty() ||
+         !file.openInput((installedData_ / kCatalogFileName).string()).ok()))
+        return std::nullopt;
+    std::string record;
+    long number = 0;
+    bool found = file.start(letter).ok() && file.readNext(record, number).ok();
+    file.close();
+    if (!found) return std::nullopt;
+    return record;
+}
+
+std::filesystem::path installedDataDirectory() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return program.parent_path().parent_path() / "share" / "meridock";
+}
+
+void registerCatalog(Programs& programs) {
+    programs.registerModule(
+        "RN", [] { return std::make_unique<LetterCatalog>(installedDataDirectory()); });
+}
+
+}  // namespace meridock

@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "services/programs.h"
+
+namespace meridock {
+
+class Screen;
+
+// The letter catalog module "RN": a category, a letter of it, a look at its
+// beginning, and the letter written out as a letter file whose name goes into
+// the hand-off file. Always gives the return code 0.
+class LetterCatalog : public Module {
+  public:
+    // The catalog file is looked for in the current directory first, then in
+    // installedData (the supplied files of an installed system), if given.
+    explicit LetterCatalog(std::filesystem::path installedData = {});
+
+    int run(Services& services) override;
+
+  private:
+    enum class ListEnd { BackToCategories, Finished };
+
+    // The category menu; false when the user quits.
+    bool chooseCategory(Screen& screen);
+    ListEnd chooseLetter(Screen& screen);
+    // The preview; true when the letter is accepted.
+    bool previewAccepted(Screen& screen, int letter, const std::string& record);
+    void nameAndWrite(Screen& screen, int letter, const std::string& record);
+    std::optional<std::string> readLetter(int letter) const;
+
+    std::filesystem::path installedData_;
+    int category_ = 1;
+    std::string name_ = "RNOTE000.LTR";
+};
+
+// Where an installed system keeps its supplied files: share/meridock beside
+// the bin directory of the running program. Empty when that is unknown.
+std::filesystem::path installedDataDirectory();
+
+}  // namespace meridock

@@ -1,0 +1,70 @@
+#include "catalog/letter_saving.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "services/file_names.h"
+#include "services/fixed_text.h"
+#include "services/text_file.h"
+
+namespace meridock {
+
+namespace {
+
+constexpr size_t kLineLength = 80;
+constexpr size_t kLongestBackupStem = 11;
+
+bool fileExists(std::string_view name) {
+    TextFile file(kLineLength);
+    if (!file.openInput(name).ok()) return false;
+    file.close();
+    return true;
+}
+
+// Gives the existing file its backup name; an older backup is replaced.
+SaveResult keepAsBackup(std::string_view name) {
+    std::optional<std::string> backup = backupName(name);
+    if (!backup) return SaveResult::NoBackupName;
+    std::filesystem::path from = resolveFileName(name);
+    std::filesystem::path to = resolveFileName(*backup);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(from, error)) return SaveResult::WriteFailed;
+    if (std::filesystem::equivalent(from, to, error)) return SaveResult::NoBackupName;
+    std::filesystem::rename(from, to, error);
+    return error ? SaveResult::BackupFailed : SaveResult::Written;
+}
+
+}  // namespace
+
+void removeHandOff() {
+    if (fileExists(kHandOffFileName)) TextFile::deleteFile(kHandOffFileName);
+}
+
+void writeHandOff(std::string_view letterFileName) {
+    TextFile file(kLineLength);
+    if (!file.openOutput(kHandOffFileName).ok()) return;
+    file.write(padRight(letterFileName, kLineLength));
+    file.close();
+}
+
+std::optional<std::string> backupName(std::string_view letterFileName) {
+    std::string_view stem = letterFileName.substr(0, letterFileName.find_first_of(" ."));
+    if (stem.size() > kLongestBackupStem) return std::nullopt;
+    return std::string(stem) + ".BAK";
+}
+
+SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines) {
+    if (fileExists(letterFileName)) {
+        SaveResult backup = keepAsBackup(letterFileName);
+        if (backup != SaveResult::Written) return backup;
+    }
+    TextFile file(kLineLength);
+    if (!file.openOutput(letterFileName).ok()) return SaveResult::WriteFailed;
+    bool written = true;
+    for (const std::string& line : lines)
+        written = file.write(padRight(line, kLineLength)).ok() && written;
+    written = file.close().ok() && written;
+    return written ? SaveResult::Written : SaveResult::WriteFailed;
+}
+
+}  // namespace meridock

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace meridock {
+
+// The hand-off file: one 80-character line, the 12-character name of the
+// letter file and spaces.
+constexpr std::string_view kHandOffFileName = "WHATLTR.FLE";
+
+// Removes an earlier hand-off file, if there is one.
+void removeHandOff();
+// Writes the hand-off line naming the letter file.
+void writeHandOff(std::string_view letterFileName);
+
+// The backup name of a letter file by the editor's rule: the name's
+// characters before the first space or ".", and ".BAK". None when that stem
+// is longer than 11 characters.
+std::optional<std::string> backupName(std::string_view letterFileName);
+
+enum class SaveResult {
+    Written,
+    NoBackupName,  // a file of that name exists and cannot be kept under a backup name
+    BackupFailed,  // a file of that name exists and could not be renamed
+    WriteFailed,   // the letter file could not be created or written
+};
+
+// Writes the lines as a letter file of 80-character lines. A file of that
+// name that is there already first becomes its .BAK backup (an older backup is
+// replaced); when that cannot be done the file is left as it was and nothing
+// is written.
+SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines);
+
+}  // namespace meridock

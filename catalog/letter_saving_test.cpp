@@ -1,0 +1,80 @@
+#include "catalog/letter_saving.h"
+
+#include <gtest/gtest.h>
+
+#include "services/testing.h"
+
+namespace meridock {
+namespace {
+
+using testing::OfficeFolder;
+
+TEST(LetterSaving, BackupNameFollowsTheEditorsStemRule) {
+    struct Case {
+        std::string_view name;
+        std::optional<std::string> backup;
+    };
+    const Case cases[] = {
+        {"RNOTE007.LTR", "RNOTE007.BAK"},    {"LETTER1.TXT ", "LETTER1.BAK"},
+        {"MEMO        ", "MEMO.BAK"},        {"A.B.C       ", "A.BAK"},
+        {"ELEVENCHARS ", "ELEVENCHARS.BAK"}, {"TWELVECHARSX", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(backupName(c.name), c.backup) << c.name;
+}
+
+TEST(LetterSaving, WritesEightyCharacterLinesWithoutTrailingSpaces) {
+    OfficeFolder office;
+    EXPECT_EQ(saveLetter("NEW.LTR     ", {"Hello.   ", "", std::string(58, ' ')}),
+              SaveResult::Written);
+    EXPECT_EQ(office.read("NEW.LTR"), "Hello.\r\n\r\n\r\n");
+    EXPECT_FALSE(office.exists("NEW.BAK"));
+}
+
+TEST(LetterSaving, AnExistingFileBecomesTheBackupWhateverTheCaseOfItsName) {
+    OfficeFolder office;
+    office.write("mine.ltr", "Edited by hand.\r\n");
+    office.write("MINE.BAK", "Older.\r\n");
+    EXPECT_EQ(saveLetter("MINE.LTR    ", {"From the catalog."}), SaveResult::Written);
+    EXPECT_EQ(office.read("MINE.BAK"), "Edited by hand.\r\n");
+    EXPECT_EQ(office.read("MINE.LTR"), "From the catalog.\r\n");
+    EXPECT_FALSE(office.exists("mine.ltr"));
+}
+
+TEST(LetterSaving, AFileThatCannotBeKeptAsABackupIsLeftAlone) {
+    struct Case {
+        std::string_view name;
+        SaveResult result;
+    };
+    const Case cases[] = {
+        {"KEEP.BAK    ", SaveResult::NoBackupName},  // it would be its own backup
+        {"TWELVECHARSX", SaveResult::NoBackupName},
+    };
+    for (const Case& c : cases) {
+        OfficeFolder office;
+        std::string file(c.name.substr(0, c.name.find(' ')));
+        office.write(file, "Precious.\r\n");
+        EXPECT_EQ(saveLetter(c.name, {"From the catalog."}), c.result) << c.name;
+        EXPECT_EQ(office.read(file), "Precious.\r\n") << c.name;
+    }
+}
+
+TEST(LetterSaving, ANameThatCannotBeWrittenIsReported) {
+    OfficeFolder office;
+    std::filesystem::create_directory(office.path() / "FOLDER.LTR");
+    EXPECT_EQ(saveLetter("FOLDER.LTR  ", {"Text."}), SaveResult::WriteFailed);
+    EXPECT_EQ(saveLetter("            ", {"Text."}), SaveResult::WriteFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(office.path() / "FOLDER.LTR"));
+}
+
+TEST(LetterSaving, HandOffFileHoldsTheNameAloneAndIsRemovedAgain) {
+    OfficeFolder office;
+    writeHandOff("RNOTE012.LTR");
+    EXPECT_EQ(office.read("WHATLTR.FLE"), "RNOTE012.LTR\r\n");
+    removeHandOff();
+    EXPECT_FALSE(office.exists("WHATLTR.FLE"));
+    removeHandOff();  // nothing there: nothing happens
+    EXPECT_FALSE(office.exists("WHATLTR.FLE"));
+}
+
+}  // namespace
+}  // namespace meridock
