@@ -1,0 +1,83 @@
+#include "editor/editor_module.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "editor/colour_file.h"
+#include "editor/editor.h"
+#include "editor/editor_screen.h"
+#include "editor/help_screen.h"
+#include "editor/key_loop.h"
+#include "editor/letter_file.h"
+#include "editor/line_commands.h"
+#include "editor/screen_cells.h"
+#include "services/fixed_text.h"
+#include "services/programs.h"
+
+namespace meridock {
+
+namespace {
+
+using namespace qe;
+
+constexpr std::array<std::string_view, 6> kLoadErrorLines{
+    "QE only allows files of up to 308 lines. Any file that",
+    "has more lines than 308 cannot be used with QE.",
+    "      also;",
+    "Lines cannot exceed 80 charactees in length.",
+    "",
+    "Your problem is as follows:",
+};
+constexpr uint8_t kLoadErrorAttribute = 0x0E;  // yellow on black
+constexpr int kProblemLine = 8;
+constexpr uint8_t kProblemAttribute = 0x0F;  // bright white on black
+constexpr std::string_view kTooWide = "Encountered a line wider than 80 characters.";
+constexpr std::string_view kTooLong = "More than 308 lines in the file.";
+
+// Left on the screen for the caller to repaint; no key is awaited.
+void showLoadError(Screen& screen, LoadResult result) {
+    screen.clearScreen();
+    for (size_t n = 0; n < kLoadErrorLines.size(); ++n)
+        paint(screen, static_cast<int>(n) + 1, 1, kLoadErrorLines[n], kLoadErrorAttribute);
+    paint(screen, kProblemLine, 1, result == LoadResult::TooWide ? kTooWide : kTooLong,
+          kProblemAttribute);
+}
+
+// The letter editor "QE". Each call starts from the initial state: margin 80,
+// word wrap on, insert mode off; only the colour number comes from the last
+// call, through C:\QE.CFG.
+class LetterEditor : public Module {
+public:
+    int run(Services& services) override {
+        Editor editor(services);
+        services.screen.clearScreen();
+        editor.dateText = buildDateText(services.clock.systemDateFullYear());
+        readColourFile(editor);
+        std::optional<std::string> name = takeHandOff();
+        if (!name) return 0;
+        editor.letterName = padRight(*name, kNameLength);
+        LoadResult loaded = loadLetter(editor.letterName, editor.text);
+        editor.newLetter = loaded == LoadResult::NotOpened;
+        editor.titleLine = buildTitleLine(editor.letterName);
+        if (loaded == LoadResult::TooWide || loaded == LoadResult::TooLong) {
+            showLoadError(services.screen, loaded);
+            return 0;
+        }
+        fullRedraw(editor);
+        runKeyLoop(editor);
+        return 0;
+    }
+};
+
+}  // namespace
+
+void registerEditor(Programs& programs) {
+    programs.registerModule("QEWP", [] { return std::make_unique<LetterEditor>(); });
+    programs.registerBuiltIn("QEHELP", [](Services& services) -> uint8_t {
+        paintHelpScreen(services.screen);
+        return 0;
+    });
+}
+
+}  // namespace meridock

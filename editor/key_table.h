@@ -1,0 +1,71 @@
+#pragma once
+#include <array>
+
+#include "services/keys.h"
+
+namespace meridock::qe {
+
+// What a key does in the editor's key loop.
+enum class Action {
+    Quit,             // ESC: the quit box
+    NextRow,          // ENTER
+    Left,             // Backspace, Left arrow
+    Right,            // Tab, Right arrow
+    Up,               // Up arrow, and every extended key without a meaning
+    Down,             // Down arrow
+    Home,             // Home
+    End,              // End
+    PageUp,           // PgUp
+    PageDown,         // PgDn
+    ToggleInsert,     // Ins
+    DeleteCharacter,  // Del
+    Help,             // F1
+    NextColours,      // ALT+C
+    ToggleWordWrap,   // ALT+W
+    InsertLine,       // ALT+I
+    DeleteLine,       // ALT+D
+    AddressHeading,   // ALT+O
+    Reformat,         // ALT+R
+    Margin,           // ALT+M
+    Print,            // ALT+P
+    Type,             // every other character key
+};
+
+struct KeyBinding {
+    PcKey key;
+    Action action;
+};
+
+constexpr std::array<KeyBinding, 23> kKeyTable{{
+    {key::plain(key::kEsc), Action::Quit},
+    {key::plain(key::kEnter), Action::NextRow},
+    {key::plain(key::kBackspace), Action::Left},
+    {key::extended(key::kLeft), Action::Left},
+    {key::plain(key::kTab), Action::Right},
+    {key::extended(key::kRight), Action::Right},
+    {key::extended(key::kUp), Action::Up},
+    {key::extended(key::kDown), Action::Down},
+    {key::extended(key::kHome), Action::Home},
+    {key::extended(key::kEnd), Action::End},
+    {key::extended(key::kPgUp), Action::PageUp},
+    {key::extended(key::kPgDn), Action::PageDown},
+    {key::extended(key::kIns), Action::ToggleInsert},
+    {key::extended(key::kDel), Action::DeleteCharacter},
+    {key::function(1), Action::Help},
+    {key::extended(0x2E), Action::NextColours},     // ALT+C
+    {key::extended(0x11), Action::ToggleWordWrap},  // ALT+W
+    {key::extended(0x17), Action::InsertLine},      // ALT+I
+    {key::extended(0x20), Action::DeleteLine},      // ALT+D
+    {key::extended(0x18), Action::AddressHeading},  // ALT+O
+    {key::extended(0x13), Action::Reformat},        // ALT+R
+    {key::extended(0x32), Action::Margin},          // ALT+M
+    {key::extended(0x19), Action::Print},           // ALT+P
+}};
+
+constexpr Action actionFor(PcKey pressed) {
+    for (const KeyBinding& binding : kKeyTable)
+        if (binding.key == pressed) return binding.action;
+    return pressed.extended() ? Action::Up : Action::Type;
+}
+
+}  // namespace meridock::qe

@@ -1,0 +1,82 @@
+#include "editor/letter_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "services/file_names.h"
+#include "services/fixed_text.h"
+#include "services/text_file.h"
+
+namespace meridock::qe {
+
+namespace {
+constexpr std::string_view kHandOffName = "WHATLTR.FLE";
+constexpr size_t kHandOffNameLength = 12;
+constexpr size_t kMaxBackupStem = 11;
+}  // namespace
+
+std::optional<std::string> takeHandOff() {
+    TextFile file(kRecordLength);
+    if (!file.openInput(kHandOffName).ok()) return std::nullopt;
+    std::string record;
+    if (file.readNext(record).atEnd()) return std::nullopt;
+    file.close();
+    TextFile::deleteFile(kHandOffName);
+    return record.substr(0, kHandOffNameLength);
+}
+
+LoadResult loadLetter(std::string_view name, TextBuffer& text) {
+    text.clear();
+    TextFile file(kRecordLength);
+    if (!file.openInput(name).ok()) return LoadResult::NotOpened;
+    std::string record;
+    for (int count = 1;; ++count) {
+        record.assign(kRecordLength, ' ');
+        if (file.readNext(record).atEnd()) return LoadResult::Loaded;
+        std::string_view line(record);
+        LoadResult fault = LoadResult::Loaded;
+        if (!isBlank(line.substr(TextBuffer::kWidth)))
+            fault = LoadResult::TooWide;
+        else if (count > TextBuffer::kLines)
+            fault = LoadResult::TooLong;
+        if (fault != LoadResult::Loaded) {
+            text.clear();
+            return fault;
+        }
+        text.setLine(count, line.substr(0, TextBuffer::kWidth));
+    }
+}
+
+bool writeLetter(std::string_view name, const TextBuffer& text) {
+    TextFile file(kRecordLength);
+    if (!file.openOutput(name).ok()) return false;
+    bool written = true;
+    for (int n = 1, last = text.lastNonBlankLine(); n <= last; ++n)
+        written = file.write(padRight(text.line(n), kRecordLength)).ok() && written;
+    return file.close().ok() && written;
+}
+
+bool fileOpens(std::string_view name) {
+    TextFile file(kRecordLength);
+    if (!file.openInput(name).ok()) return false;
+    file.close();
+    return true;
+}
+
+std::optional<std::string> backupNameFor(std::string_view name) {
+    std::string_view stem = name.substr(0, std::min(name.find_first_of(" ."), kNameLength));
+    if (stem.size() > kMaxBackupStem) return std::nullopt;
+    return padRight(std::string(stem) + ".BAK", kNameLength);
+}
+
+bool makeBackup(std::string_view name) {
+    std::optional<std::string> backup = backupNameFor(name);
+    if (!backup) return false;
+    if (fileOpens(*backup)) TextFile::deleteFile(*backup);
+    std::error_code failed;
+    std::filesystem::rename(resolveFileName(name), resolveFileName(*backup), failed);
+    return !failed;
+}
+
+}  // namespace meridock::qe

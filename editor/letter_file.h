@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/text_buffer.h"
+
+namespace meridock::qe {
+
+// The editor's files are text-line files read through a record area of 100
+// characters: the hand-off file, the letter, its backup and C:\QE.CFG.
+constexpr size_t kRecordLength = 100;
+constexpr size_t kNameLength = 20;  // a letter file name as the editor holds it
+
+// The name in characters 1-12 of the first line of WHATLTR.FLE, which is
+// then deleted. Nothing (and the file left alone) when it cannot be opened
+// or is empty.
+std::optional<std::string> takeHandOff();
+
+enum class LoadResult { Loaded, NotOpened, TooWide, TooLong };
+
+// Reads the letter into the cleared buffer. A line with anything but spaces
+// after column 80 is TooWide (tested before the length), a 309th line TooLong;
+// either leaves the buffer blank.
+LoadResult loadLetter(std::string_view name, TextBuffer& text);
+
+// Writes lines 1 to the last non-blank line (an all-blank text gives an
+// empty file). False when the file could not be created or written.
+bool writeLetter(std::string_view name, const TextBuffer& text);
+
+// Whether a file of that name opens for input.
+bool fileOpens(std::string_view name);
+
+// The backup name: the name's stem (before the first space or ".") and
+// ".BAK", 20 characters; nothing when the stem is longer than 11.
+std::optional<std::string> backupNameFor(std::string_view name);
+
+// Gives the letter file its backup name, replacing an older backup. The file
+// is renamed directly: the letter's name never reaches a command line. True
+// when the previous version now stands under the backup name.
+bool makeBackup(std::string_view name);
+
+}  // namespace meridock::qe

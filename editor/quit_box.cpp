@@ -1,0 +1,106 @@
+#include "editor/quit_box.h"
+
+#include <array>
+#include <string_view>
+
+#include "editor/colour_file.h"
+#include "editor/editor_screen.h"
+#include "editor/save_dialogue.h"
+#include "editor/screen_cells.h"
+
+namespace meridock::qe {
+
+namespace {
+
+constexpr int kBoxLine = 4;
+constexpr int kBoxColumn = 25;
+constexpr uint8_t kBoxAttribute = 0x1F;  // bright white on blue
+
+struct BoxRow {
+    std::string_view text;
+    uint8_t attribute;
+};
+constexpr std::array<BoxRow, 8> kQuitBox{{
+    {"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+     kBoxAttribute},
+    {"\xBA  Answer the question please! \xBA", kBoxAttribute},
+    {"\xBA                              \xBA", kBoxAttribute},
+    {"\xBA  C = Cancel all work. Quit   \xBA", kBoxAttribute},
+    {"\xBA  R = Return to the editor    \xBA", kBoxAttribute},
+    {"\xBA  S = Save the work           \xBA", kBoxAttribute},
+    {"\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+     kBoxAttribute},
+    {"  < >  <===Answer               ", 0x0E},
+}};
+constexpr bool allRowsAre(size_t width) {
+    for (const BoxRow& row : kQuitBox)
+        if (row.text.size() != width) return false;
+    return true;
+}
+static_assert(allRowsAre(32));
+
+// The answer letters stand out in their own colours.
+struct AnswerLetter {
+    int line;
+    char letter;
+    uint8_t attribute;
+};
+constexpr int kAnswerColumn = 28;
+constexpr std::array<AnswerLetter, 3> kAnswerLetters{{
+    {7, 'C', 0x4F},
+    {8, 'R', 0x30},
+    {9, 'S', 0x20},
+}};
+
+constexpr int kAnswerLine = 11;  // the cursor waits between "<" and ">"
+
+void showQuitBox(Screen& screen) {
+    screen.clearScreen();
+    for (size_t row = 0; row < kQuitBox.size(); ++row)
+        paint(screen, kBoxLine + static_cast<int>(row), kBoxColumn, kQuitBox[row].text,
+              kQuitBox[row].attribute);
+    for (const AnswerLetter& answer : kAnswerLetters)
+        paintAttribute(screen, answer.line, kAnswerColumn, 1, answer.attribute);
+    screen.setCursor(kAnswerLine - 1, kAnswerColumn - 1);
+}
+
+// The answer in capitals; every other key is passed over.
+char readAnswer(Screen& screen) {
+    for (;;) {
+        PcKey pressed = nextKey(screen);
+        if (pressed.extended()) continue;
+        char answer = static_cast<char>(pressed.code & ~0x20);
+        if (answer == 'C' || answer == 'R' || answer == 'S') return answer;
+    }
+}
+
+void backToEditing(Editor& editor, CursorPosition cursor) {
+    editor.cursor = cursor;
+    editor.screen.clearScreen();
+    fullRedraw(editor);
+}
+
+}  // namespace
+
+bool quitEditor(Editor& editor) {
+    storeWindow(editor);
+    CursorPosition cursor = editor.cursor;
+    showQuitBox(editor.screen);
+    switch (readAnswer(editor.screen)) {
+        case 'R': backToEditing(editor, cursor); return false;
+        case 'S':
+            if (!saveLetter(editor)) {
+                editor.titleLine = buildTitleLine(editor.letterName);
+                backToEditing(editor, cursor);
+                return false;
+            }
+            break;
+        default: break;
+    }
+    leaveEditor(editor);
+    return true;
+}
+
+}  // namespace meridock::qe

@@ -1,0 +1,103 @@
+#include "editor/save_dialogue.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editor/screen_cells.h"
+#include "services/fixed_text.h"
+
+namespace meridock::qe {
+
+namespace {
+
+constexpr int kPromptLine = 14;
+constexpr int kNameColumn = 39;
+constexpr uint8_t kNameAttribute = 0x1F;  // bright white on blue
+constexpr uint8_t kMessageAttribute = 0x0E;  // yellow on black
+constexpr int kMessageLine = 18;
+constexpr int kMessageColumn = 13;
+
+struct PromptText {
+    int line;
+    int column;
+    std::string_view text;
+    uint8_t attribute;
+};
+constexpr PromptText kPrompt[] = {
+    {kPromptLine, 18, "File will be called: ", 0x2F},
+    {16, 21, "Leave as is or change, then hit ENTER", kMessageAttribute},
+};
+
+constexpr std::string_view kFileExists = "FILE ALREADY EXISTS.....HIT ENTER TO TRY ANOTHER NAME";
+constexpr std::string_view kNoName = "THE FILE NEEDS A NAME.....HIT ENTER TO TRY AGAIN";
+constexpr std::string_view kNotWritten =
+    "FILE COULD NOT BE WRITTEN.....HIT ENTER TO GO BACK TO THE LETTER";
+
+void showMessageAndWait(Editor& editor, std::string_view message) {
+    paint(editor.screen, kMessageLine, kMessageColumn, message, kMessageAttribute);
+    nextKey(editor.screen);
+    editor.screen.eraseLine(Position{kMessageLine, 1});
+}
+
+// Shows the prompt with the letter file name and lets the user edit it on
+// the screen; ENTER takes columns 39-58 of line 14 as the new name.
+void askForName(Editor& editor) {
+    Screen& screen = editor.screen;
+    for (const PromptText& text : kPrompt)
+        paint(screen, text.line, text.column, text.text, text.attribute);
+    paint(screen, kPromptLine, kNameColumn, editor.letterName, kNameAttribute);
+    int column = kNameColumn;
+    for (;;) {
+        screen.setCursor(kPromptLine - 1, column - 1);
+        PcKey pressed = nextKey(screen);
+        if (pressed == key::plain(key::kEnter)) break;
+        if (!pressed.extended()) {
+            paint(screen, kPromptLine, column, std::string(1, static_cast<char>(pressed.code)),
+                  kNameAttribute);
+            column = std::min(column + 1, kScreenColumns);
+        } else if (pressed.scan == key::kRight) {
+            column = std::min(column + 1, kScreenColumns);
+        } else if (pressed.scan == key::kLeft) {
+            column = std::max(column - 1, 1);
+        } else if (pressed.scan == key::kDel) {
+            size_t place = static_cast<size_t>(column - kNameColumn);
+            if (column < kNameColumn || place >= kNameLength) continue;
+            std::string name = readCharacters(screen, kPromptLine, kNameColumn, kNameLength);
+            name.erase(place, 1);
+            name.push_back(' ');
+            editor.letterName = name;
+            paint(screen, kPromptLine, kNameColumn, name, kNameAttribute);
+        }
+    }
+    editor.letterName = readCharacters(screen, kPromptLine, kNameColumn, kNameLength);
+}
+
+}  // namespace
+
+bool saveLetter(Editor& editor) {
+    const std::string startingName = editor.letterName;
+    for (;;) {
+        askForName(editor);
+        if (isBlank(editor.letterName)) {
+            showMessageAndWait(editor, kNoName);
+            continue;
+        }
+        if (editor.letterName != startingName) {
+            if (fileOpens(editor.letterName)) {
+                showMessageAndWait(editor, kFileExists);
+                continue;
+            }
+        } else if (!editor.newLetter) {
+            makeBackup(editor.letterName);
+        }
+        bool written = writeLetter(editor.letterName, editor.text);
+        // Whatever stands under the name now is not the version loaded at
+        // start: a second try must not turn it into the backup.
+        editor.newLetter = true;
+        if (written) return true;
+        showMessageAndWait(editor, kNotWritten);
+        return false;
+    }
+}
+
+}  // namespace meridock::qe
