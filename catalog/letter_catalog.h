@@ -36,8 +36,9 @@ class LetterCatalog : public Module {
     std::string name_ = "RNOTE000.LTR";
 };
 
-// Where an installed system keeps its supplied files: share/meridock beside
-// the bin directory of the running program. Empty when that is unknown.
+// Where an installed system keeps its supplied files: for a program installed
+// as <prefix>/bin/meridock, <prefix>/share/meridock. Empty when the running
+// program cannot be found.
 std::filesystem::path installedDataDirectory();
 
 }  // namespace meridock
