@@ -167,6 +167,7 @@ public:
         callbacks_.bell = &ChildTerminal::bell;
         callbacks_.settermprop = &ChildTerminal::setTermProp;
         vterm_screen_set_callbacks(vtScreen_, &callbacks_, this);
+        vterm_screen_enable_altscreen(vtScreen_, 1);
         vterm_screen_reset(vtScreen_, 1);
         preload(screen.model());
     }

@@ -22,6 +22,8 @@ namespace meridock {
 //              others to the current directory)
 //   COM1..COM4 serial devices (defaults /dev/ttyS0 .. /dev/ttyS3)
 //   MONOCHROME 1: monochrome display rules (underline = foreground blue)
+//   COLOURS    8 or 16: colours of the terminal (default from TERM: 8 for
+//              "linux", where bold stands for bright; else 16)
 class Settings {
 public:
     // Loads SCRNCTRL from the directory (the file's name matched without case).
