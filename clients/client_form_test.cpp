@@ -317,6 +317,26 @@ TEST(ChangingClients, F9EscThenEscLeavesTheFormAsUnchanged) {
     EXPECT_EQ(office.clientKeys().size(), 4u);
 }
 
+TEST(ChangingClients, F5DialsAndShowsTheFormAgain) {
+    ChangingOffice office;
+    office.state.config[13].replace(16, 25, padRight("2", 25));  // MODEM PORT
+    std::vector<std::string> dialed;
+    office.s.programs.registerBuiltIn("TELRIG", [&](Services& services) -> uint8_t {
+        dialed.push_back(services.programs.commandLine());
+        return 0;
+    });
+    office.change(kToComment + "Golf<F5>", "SMITH JOHN", true);
+    EXPECT_EQ(dialed, std::vector<std::string>{"TELRIG 2 5550101      "});
+    EXPECT_EQ(office.at(7, 32, 10), "John Smith");
+    EXPECT_EQ(office.at(17, 32, 4), "Golf");  // unsaved changes kept
+    EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");
+
+    // The files were closed and opened again for the dialer; stepping still
+    // goes on from the client shown.
+    office.change("<F5><PgDn>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(7, 32, 30), padRight("Zed Zorn", 30));
+}
+
 TEST(ChangingClients, MemoAndBackKeepsUnsavedChanges) {
     ChangingOffice office;
     office.change(kToComment + "Golf<F7><Esc>", "SMITH JOHN", true);

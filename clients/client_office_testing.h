@@ -11,6 +11,7 @@
 
 #include "clients/client_screens.h"
 #include "clients/sort_key.h"
+#include "main/configuration.h"
 #include "main/main_state.h"
 #include "services/fixed_text.h"
 #include "services/testing.h"
@@ -54,6 +55,7 @@ inline bool runFlow(const std::function<void()>& flow) {
 
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
+        state.config = defaultConfigLines();
         registerClientScreens(s.programs);
         state.clientFile.openUpdate();
         state.memoFile.openUpdate();

@@ -351,6 +351,22 @@ TEST(BrowseList, DeleteAllTaggedSkipsAClientDeletedWithF9) {
     EXPECT_EQ(office.s.backend.bells(), 1);  // the question only
 }
 
+TEST(BrowseList, OnlyPageChangesRepaintTheBackground) {
+    BrowseOffice office(30);
+    int backgrounds = 0;
+    office.s.programs.registerBuiltIn("XNAME", [&](Services&) -> uint8_t {
+        ++backgrounds;
+        return 0;
+    });
+    EXPECT_TRUE(office.browse(repeat("<Down>", 25) + repeat("<Up>", 25)));
+    EXPECT_EQ(backgrounds, 1);
+    EXPECT_EQ(office.rowName(21), nameOf(20));
+    EXPECT_EQ(office.barRow(), 1);
+    backgrounds = 0;
+    EXPECT_TRUE(office.browse("<PgDn><PgUp>n<F7>"));
+    EXPECT_EQ(backgrounds, 5);
+}
+
 TEST(BrowseList, BlankKeyRecordsAreNeverShown) {
     BrowseOffice office;
     office.add(company("The"));  // a company named "The" has a blank key

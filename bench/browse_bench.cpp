@@ -1,0 +1,223 @@
+// The browse list and the client form on a client file of 100,000 records,
+// each step timed from the key (queued on the scripted backend) to the screen
+// model updated: PgDn, PgUp, a scroll by one line, a letter jump, and saving
+// a changed client (ENTER on the list, the change typed, ESC, ENTER at the
+// question, the durable rewrite and the list built again).
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "clients/client_screens.h"
+#include "clients/sort_key.h"
+#include "main/browse_list.h"
+#include "main/configuration.h"
+#include "main/main_state.h"
+#include "services/fixed_text.h"
+#include "services/scripted_backend.h"
+#include "services/services.h"
+
+namespace meridock {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kClients = 100000;
+
+const char* const kSurnames[] = {"Smith",  "Johnson", "Brown",  "Garcia", "Miller", "Davis",
+                                 "Wilson", "Moore",   "Taylor", "Lee",    "Walker", "Young",
+                                 "King",   "Wright",  "Nguyen", "Hill",   "Adams",  "Baker",
+                                 "Carter", "Evans",   "Ortiz",  "Quinn",  "Reed",   "Ueda",
+                                 "Vance",  "Xu",      "Ibarra", "Foster", "Patel",  "Zimmer"};
+const char* const kFirstNames[] = {"James", "Mary",  "Robert", "Linda", "David",
+                                   "Susan", "Kevin", "Amy",    "Paul",  "Emma"};
+
+// Client records with distinct keys, every seventh a company.
+std::vector<ClientRecord> clientRecords() {
+    std::mt19937 random(7);
+    std::vector<ClientRecord> out;
+    out.reserve(kClients);
+    for (int n = 0; n < kClients; ++n) {
+        ClientRecord r;
+        std::string number = std::to_string(n);
+        bool company = n % 7 == 0;
+        std::string surname = kSurnames[random() % std::size(kSurnames)];
+        if (company) {
+            r.set(client::kRecordType, "CO");
+            r.set(client::kName, surname + " Agency " + number);
+            r.set(client::kContact, kFirstNames[n % 10]);
+            r.set(client::kWorkPhone, "555-" + number);
+        } else {
+            r.set(client::kName,
+                  std::string(kFirstNames[random() % 10]) + " " + number + " " + surname);
+            r.set(client::kCity, "Springfield");
+            r.set(client::kHomePhone, "555-" + number);
+            r.set(client::kBirthDate, "010170");
+        }
+        r.set(client::kSortKey, buildSortKey(r.get(client::kName), company));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// A client file of 100,000 records, made once: the service creates the
+// empty file, then the records go in as one transaction (the file's
+// documented layout: one table of key and record).
+const fs::path& clientFileFolder() {
+    static const fs::path folder = [] {
+        fs::path dir =
+            fs::temp_directory_path() / ("meridock-browse-bench-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        {
+            IndexedFile file("MERIDOCK.DAT", client::kLength);
+            file.openUpdate();
+            file.close();
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "MERIDOCK.DAT").c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO records(key, record) VALUES(?, ?)", -1,
+                           &insert, nullptr);
+        for (const ClientRecord& r : clientRecords()) {
+            sqlite3_bind_blob(insert, 1, r.bytes.data(), 20, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(insert, 2, r.bytes.data(), client::kLength, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(clientFileFolder(), ignored);
+        });
+        return dir;
+    }();
+    return folder;
+}
+
+// The browse list open on the big file, on the scripted services.
+struct BrowseBench {
+    BrowseBench() {
+        fs::current_path(clientFileFolder());
+        s.programs.attach(s.services);
+        state.config = defaultConfigLines();
+        registerClientScreens(s.programs);
+        state.clientFile.openUpdate();
+        state.memoFile.openUpdate();
+        list.start();
+    }
+    // Keys queued, the first one taken to the model updated (the others
+    // are for the screens it leads to).
+    void press(std::string_view keys) {
+        s.backend.type(keys);
+        list.handle(s.screen.readPcKey());
+    }
+    struct {
+        ScriptedBackend backend;
+        Screen screen{backend};
+        Clock clock;
+        Programs programs{screen};
+        Services services{screen, programs, clock};
+    } s;
+    MainState state{s.services};
+    BrowseList list{state};
+};
+
+void checkPages(benchmark::State& state, const BrowseBench& b) {
+    if (isBlank(b.list.page().row(1).sortKey())) state.SkipWithError("no page shown");
+}
+
+void pageDown(benchmark::State& state) {
+    BrowseBench b;
+    b.press("B");
+    int pages = 0;
+    for (auto _ : state) {
+        b.press("<PgDn>");
+        if (++pages == 2000) {  // well before the end of the file
+            state.PauseTiming();
+            b.press("B");
+            pages = 0;
+            state.ResumeTiming();
+        }
+    }
+    checkPages(state, b);
+}
+BENCHMARK(pageDown)->Unit(benchmark::kMicrosecond);
+
+void pageUp(benchmark::State& state) {
+    BrowseBench b;
+    b.press("W");
+    int pages = 0;
+    for (auto _ : state) {
+        b.press("<PgUp>");
+        if (++pages == 2000) {
+            state.PauseTiming();
+            b.press("W");
+            pages = 0;
+            state.ResumeTiming();
+        }
+    }
+    checkPages(state, b);
+}
+BENCHMARK(pageUp)->Unit(benchmark::kMicrosecond);
+
+void scrollOneLine(benchmark::State& state) {
+    BrowseBench b;
+    b.press("B");
+    for (int n = 1; n < 21; ++n) b.press("<Down>");  // the bar on row 21
+    int lines = 0;
+    for (auto _ : state) {
+        b.press("<Down>");
+        if (++lines == 20000) {
+            state.PauseTiming();
+            b.press("B");
+            for (int n = 1; n < 21; ++n) b.press("<Down>");
+            lines = 0;
+            state.ResumeTiming();
+        }
+    }
+    if (b.list.page().barRow() != 21) state.SkipWithError("the bar left row 21");
+}
+BENCHMARK(scrollOneLine)->Unit(benchmark::kMicrosecond);
+
+void letterJump(benchmark::State& state) {
+    BrowseBench b;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    size_t n = 0;
+    for (auto _ : state) b.press(std::string(1, letters[n++ % letters.size()]));
+    checkPages(state, b);
+}
+BENCHMARK(letterJump)->Unit(benchmark::kMicrosecond);
+
+void saveChangedClient(benchmark::State& state) {
+    BrowseBench b;
+    b.press("<F7>");  // individuals: the comment is the twelfth field
+    b.press("M");
+    std::string toComment;
+    for (int n = 0; n < 11; ++n) toComment += "<Tab>";
+    bool flip = false;
+    for (auto _ : state) {
+        std::string keys = "<Enter>" + toComment + (flip ? "A" : "B") + "<Esc><Enter>";
+        flip = !flip;
+        b.press(keys);
+    }
+    if (b.s.backend.keysLeft() != 0) state.SkipWithError("the form did not take every key");
+    ClientRecord saved = b.list.page().row(1);
+    b.state.clientFile.start(IndexedFile::Relation::Equal, saved.bytes);
+    b.state.clientFile.readNext(saved.bytes);
+    if (trimRight(saved.get(client::kComment)) != (flip ? "B" : "A"))
+        state.SkipWithError("the change was not saved");
+}
+BENCHMARK(saveChangedClient)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace meridock
+
+BENCHMARK_MAIN();
