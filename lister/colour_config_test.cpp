@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "services/testing.h"
 
 namespace meridock {
@@ -115,6 +117,28 @@ TEST(ColourConfig, TheFileIsFoundWhateverTheCaseOfItsName) {
     ColourConfig config = loadColourConfig(office.path());
     EXPECT_TRUE(config.found);
     EXPECT_EQ(config.fileColour, 14);
+}
+
+
+TEST(ColourConfig, TheSuppliedFileColoursEachKindApart) {
+    ColourConfig config = loadColourConfig(MERIDOCK_SOURCE_DIR "/data");
+    ASSERT_TRUE(config.found);
+    // The display colours are the built-in ones.
+    EXPECT_EQ(config.fileColour, 7);
+    EXPECT_EQ(config.directoryColour, 15);
+    EXPECT_EQ(config.sizeColour, 14);
+    // Comments all fit their 49 characters: every rule is one that was meant.
+    for (const ColourRule& rule : config.rules) EXPECT_EQ(rule.name.size(), 3u) << rule.name;
+
+    const uint8_t letter = config.fileNameColour("RNOTE001.LTR");
+    const uint8_t backup = config.fileNameColour("RNOTE001.BAK");
+    const uint8_t data = config.fileNameColour("MERIDOCK.DAT");
+    const uint8_t configuration = config.fileNameColour("MERIDOCK.CFG");
+    EXPECT_EQ(config.fileNameColour("LETTER.INF"), data);
+    std::vector<uint8_t> kinds = {letter, backup, data, configuration, config.fileColour,
+                                  config.directoryColour, config.sizeColour};
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(std::adjacent_find(kinds.begin(), kinds.end()), kinds.end());
 }
 
 }  // namespace
