@@ -79,6 +79,12 @@ protected:
     std::string line(int n) const { return std::string(trimRight(qe->line(n))); }
     // Window row n (screen line n + 1) without trailing spaces.
     std::string row(int n) const { return line(n + 1); }
+    // Window row n as the text buffer takes it: the margin blocks are spaces.
+    std::string rowText(int n) const {
+        std::string text = qe->line(n + 1);
+        std::replace(text.begin(), text.end(), '\xDB', ' ');
+        return std::string(trimRight(text));
+    }
     std::string status() const { return qe->line(1).substr(62); }
     uint8_t attribute(int line, int column) const { return qe->attribute(line, column); }
     char character(int line, int column) const {
