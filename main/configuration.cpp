@@ -95,8 +95,7 @@ bool loadConfigFile(MainState& state) {
     TextFile file(kConfigLineLength);
     if (!file.openInput(state.textFileName).ok()) return false;
     std::string line;
-    for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n)
-        state.config[n] = line;
+    for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) state.config[n] = line;
     file.close();
     return true;
 }
@@ -105,8 +104,7 @@ void writeConfigFile(MainState& state) {
     state.textFileName = "MERIDOCK.CFG";
     TextFile file(kConfigLineLength);
     bool written = file.openOutput(state.textFileName).ok();
-    for (size_t n = 0; written && n < kConfigLines; ++n)
-        written = file.write(state.config[n]).ok();
+    for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(state.config[n]).ok();
     if (file.isOpen()) written = file.close().ok() && written;
     if (written) return;
     Screen& screen = state.services.screen;

@@ -15,6 +15,7 @@ using testing::ScriptedServices;
 
 TEST(DefaultConfiguration, FourteenLinesInTheColumnLayout) {
     const ConfigLines lines = defaultConfigLines();
+    // clang-format off
     const char* expected[kConfigLines] = {
         "PRINTER........\xB3" "D                        \xB3" "D=dot matrix   L=laser",
         "LABELS.........\xB3" "1                        \xB3" "1=one across  2=two acr.  3=three acr.",
@@ -31,6 +32,7 @@ TEST(DefaultConfiguration, FourteenLinesInTheColumnLayout) {
         "SINCERELY 5....\xB3" "                         \xB3",
         "MODEM PORT 1-4 \xB3" "                         \xB3" "Modem port #. Leave blank if none.",
     };
+    // clang-format on
     for (size_t n = 0; n < kConfigLines; ++n) {
         EXPECT_EQ(lines[n].size(), kConfigLineLength) << n + 1;
         EXPECT_EQ(lines[n], padRight(expected[n], kConfigLineLength)) << n + 1;
@@ -114,7 +116,9 @@ TEST(ConfigurationFile, MissingFileIsAFirstRun) {
 
 TEST(ConfigurationFile, ShortLinesAreFilledAndLabelsReplaced) {
     OfficeFolder office;
-    office.write("MERIDOCK.CFG", "PRINTER\r\nLABELS.........\xE2\x94\x82" "3\r\n");
+    office.write("MERIDOCK.CFG",
+                 "PRINTER\r\nLABELS.........\xE2\x94\x82"
+                 "3\r\n");
     ScriptedServices s;
     MainState state(s.services);
     state.config = defaultConfigLines();

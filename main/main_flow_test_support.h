@@ -17,11 +17,11 @@ namespace meridock::testing {
 
 // A module whose body the test gives.
 class ProbeModule : public Module {
-public:
+  public:
     explicit ProbeModule(std::function<int(Services&)> body) : body_(std::move(body)) {}
     int run(Services& services) override { return body_(services); }
 
-private:
+  private:
     std::function<int(Services&)> body_;
 };
 
@@ -88,9 +88,8 @@ struct MainProgramRun {
     void configured() const { office.write("MERIDOCK.CFG", "PRINTER........\r\n"); }
 
     void module(std::string name, std::function<int(Services&)> body) {
-        s.programs.registerModule(std::move(name), [body] {
-            return std::make_unique<ProbeModule>(body);
-        });
+        s.programs.registerModule(std::move(name),
+                                  [body] { return std::make_unique<ProbeModule>(body); });
     }
 
     void run() {

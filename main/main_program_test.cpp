@@ -61,7 +61,8 @@ TEST(FirstRun, NoticeAdvisoryConfigurationAndMenu) {
         run.run();
         EXPECT_TRUE(run.keysRanOut);
         EXPECT_TRUE(contains(run.s.line(stage.line), stage.shows)) << run.s.dump();
-        EXPECT_EQ(run.office.exists("MERIDOCK.CFG"), std::string(stage.keys) == "<Esc><Enter><Esc>");
+        EXPECT_EQ(run.office.exists("MERIDOCK.CFG"),
+                  std::string(stage.keys) == "<Esc><Enter><Esc>");
     }
     MainProgramRun run("<Esc><Enter><Esc>");
     run.run();

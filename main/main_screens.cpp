@@ -78,8 +78,8 @@ void paintLine(Screen& screen, int line, std::string_view utf8) {
     const uint8_t textAttribute = attributeOf(kTextStyle);
     const uint8_t frameAttribute = attributeOf(kFrameStyle);
     for (int c = 0; c < kScreenColumns; ++c)
-        attributes[c] = isFrameCharacter(static_cast<uint8_t>(text[c])) ? frameAttribute
-                                                                         : textAttribute;
+        attributes[c] =
+            isFrameCharacter(static_cast<uint8_t>(text[c])) ? frameAttribute : textAttribute;
     screen.display(Position{line, 1}, text, kTextStyle);
     screen.writeCells(Screen::CellPart::Attributes, kScreenColumns, Position{line, 1}.cell() + 1,
                       attributes);

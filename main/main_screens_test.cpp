@@ -34,7 +34,7 @@ TEST(MainMenuPicture, NamesEveryMenuKey) {
     for (const char* key : {"S", "W", "X", "A", "I", "C", "R", "ALT+F10"})
         EXPECT_TRUE(shownAsKey(s, key)) << key << "\n" << s.dump();
     EXPECT_NE(s.line(3).find("M  E  R  I  D  O  C  K"), std::string::npos);
-    EXPECT_EQ(s.attribute(2, 2), 0x1B);  // the frame: bright cyan on blue
+    EXPECT_EQ(s.attribute(2, 2), 0x1B);   // the frame: bright cyan on blue
     EXPECT_EQ(s.attribute(9, 12), 0x1F);  // the texts: bright white on blue
     EXPECT_EQ(s.backend.keysLeft(), 0u);
 }

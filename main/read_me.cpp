@@ -89,15 +89,21 @@ long drawPage(Screen& screen, const ReadMeText& text, long top) {
     return n;
 }
 
-// The new top line for a key, from P.
+// The new top line for a key: P, or this far before it. Ordinary characters
+// (ENTER included) go on at P; extended keys not in the table (Down among
+// them) go back 21.
+struct PagingKey {
+    uint8_t scan;
+    long back;
+};
+constexpr PagingKey kPagingKeys[] = {{key::kPgDn, 0}, {key::kPgUp, 44}, {key::kUp, 23}};
+constexpr long kOtherExtendedKeyBack = 21;
+
 long nextTop(PcKey k, long p) {
     if (!k.extended()) return p;
-    switch (k.scan) {
-        case key::kPgDn: return p;
-        case key::kPgUp: return p - 44;
-        case key::kUp: return p - 23;
-        default: return p - 21;
-    }
+    for (const PagingKey& paging : kPagingKeys)
+        if (paging.scan == k.scan) return p - paging.back;
+    return p - kOtherExtendedKeyBack;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 
-const std::string kMarker = std::string(20, ' ') + ":::::::::: T H E    E N D ::::::::::" +
-                            std::string(24, ' ');
+const std::string kMarker =
+    std::string(20, ' ') + ":::::::::: T H E    E N D ::::::::::" + std::string(24, ' ');
 
 std::string textLine(int n) { return "Read-me line " + std::to_string(n); }
 
@@ -75,7 +75,8 @@ TEST_F(ReadMe, ViewerFrameAndFirstPage) {
     EXPECT_EQ(s.line(1), std::string(80, '\xCD'));
     EXPECT_EQ(s.line(24), std::string(80, '\xCD'));
     EXPECT_EQ(s.attribute(1, 1), 0x4E);  // bright yellow on red
-    EXPECT_EQ(s.line(25).substr(10, 57), "Move around with ARROWS-PGUP-PGDN....ESC to stop reading.");
+    EXPECT_EQ(s.line(25).substr(10, 57),
+              "Move around with ARROWS-PGUP-PGDN....ESC to stop reading.");
     EXPECT_EQ(s.attribute(25, 11), 0x1E);
     for (int line = 2; line <= 23; ++line)
         EXPECT_EQ(trimRight(s.line(line)), textLine(line - 1)) << line;
@@ -92,17 +93,17 @@ TEST_F(ReadMe, PagingTable) {
         std::string top;
     };
     const Case cases[] = {
-        {10, "<PgDn>", textLine(1)},      // past the end: from the beginning
+        {10, "<PgDn>", textLine(1)},  // past the end: from the beginning
         {10, "<Enter>", textLine(1)},
-        {10, "<Up>", textLine(1)},        // held at line 1
+        {10, "<Up>", textLine(1)},  // held at line 1
         {10, "<PgUp>", textLine(1)},
         {30, "<PgDn>", textLine(23)},
-        {30, "x", textLine(23)},          // any ordinary character
+        {30, "x", textLine(23)},  // any ordinary character
         {30, "<PgDn><PgDn>", textLine(1)},
         {30, "<Down>", textLine(2)},
         {30, "<Down><Down><Up>", textLine(2)},
         {30, "<PgDn><PgUp>", textLine(1)},
-        {30, "<Right>", textLine(2)},     // any other extended key
+        {30, "<Right>", textLine(2)},              // any other extended key
         {60, "<PgDn><PgDn><PgUp>", textLine(21)},  // from the last page: P - 44
         {60, "<PgDn><Up>", textLine(22)},
     };

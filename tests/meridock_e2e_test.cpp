@@ -26,7 +26,7 @@ std::string quoted(const std::string& text) {
 
 // A private tmux server with one 80 x 25 session, killed at the end.
 class Tmux {
-public:
+  public:
     Tmux() : socket_("meridock-e2e-" + std::to_string(getpid())) {}
     ~Tmux() { run("kill-server"); }
 
@@ -36,7 +36,8 @@ public:
         if (FILE* pipe = popen(command.c_str(), "r")) {
             std::array<char, 4096> buffer;
             size_t n;
-            while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+            while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+                out.append(buffer.data(), n);
             pclose(pipe);
         }
         return out;
@@ -64,12 +65,13 @@ public:
         std::this_thread::sleep_for(150ms);
     }
 
-private:
+  private:
     std::string socket_;
 };
 
 TEST(MeridockEndToEnd, FirstRunToTheMenuAndOut) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
     testing::OfficeFolder office;
     const std::string meridock = std::string(MERIDOCK_BINARY_DIR) + "/main/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
@@ -97,8 +99,8 @@ TEST(MeridockEndToEnd, FirstRunToTheMenuAndOut) {
         for (int i = 0; i < 28; ++i) e += "═";
         return e;
     }();
-    const std::string expected = "\n" + indent + "   \"MERIDOCK\" PROVIDED BY:\n" + indent + "╔" +
-                                 edge + "╗\n";
+    const std::string expected =
+        "\n" + indent + "   \"MERIDOCK\" PROVIDED BY:\n" + indent + "╔" + edge + "╗\n";
     EXPECT_NE(screen.find(expected), std::string::npos) << screen;
     EXPECT_NE(screen.find(indent + "╚" + edge + "╝\n"), std::string::npos) << screen;
     EXPECT_LT(screen.find("╚"), screen.find("exit code 0")) << screen;
