@@ -94,7 +94,10 @@ TEST(ColourConfig, LinesSkippedSplitAndCounted) {
     ColourConfig thirty = parseColourConfig(many);
     ASSERT_EQ(thirty.rules.size(), 30u);
     EXPECT_EQ(thirty.rules.back().name, "X29");
-    EXPECT_EQ(parseColourConfig("LTR=14\n\x1A" "BAK=12\n").rules.size(), 1u);
+    EXPECT_EQ(parseColourConfig("LTR=14\n\x1A"
+                                "BAK=12\n")
+                  .rules.size(),
+              1u);
 }
 
 TEST(ColourConfig, TheLastMatchingRuleWins) {
@@ -119,7 +122,6 @@ TEST(ColourConfig, TheFileIsFoundWhateverTheCaseOfItsName) {
     EXPECT_EQ(config.fileColour, 14);
 }
 
-
 TEST(ColourConfig, TheSuppliedFileColoursEachKindApart) {
     ColourConfig config = loadColourConfig(MERIDOCK_SOURCE_DIR "/data");
     ASSERT_TRUE(config.found);
@@ -135,8 +137,9 @@ TEST(ColourConfig, TheSuppliedFileColoursEachKindApart) {
     const uint8_t data = config.fileNameColour("MERIDOCK.DAT");
     const uint8_t configuration = config.fileNameColour("MERIDOCK.CFG");
     EXPECT_EQ(config.fileNameColour("LETTER.INF"), data);
-    std::vector<uint8_t> kinds = {letter, backup, data, configuration, config.fileColour,
-                                  config.directoryColour, config.sizeColour};
+    std::vector<uint8_t> kinds = {
+        letter,           backup, data, configuration, config.fileColour, config.directoryColour,
+        config.sizeColour};
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(std::adjacent_find(kinds.begin(), kinds.end()), kinds.end());
 }

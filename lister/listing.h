@@ -23,8 +23,8 @@ struct Listing {
     std::vector<ListingEntry> entries;  // sorted by name, byte order
     int directories = 0;                // among the entries
     int files = 0;
-    uint64_t total = 0;      // bytes of the listed files (directories not counted)
-    size_t notListed = 0;    // matching entries past the first kMaxEntries
+    uint64_t total = 0;    // bytes of the listed files (directories not counted)
+    size_t notListed = 0;  // matching entries past the first kMaxEntries
 };
 
 // Sorts what was found by name and keeps the first kMaxEntries, with the

@@ -26,8 +26,9 @@ struct FixedText {
     std::string_view text;
     uint8_t colour;
 };
-constexpr std::string_view kBar = "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-                                  "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF";  // ▀ x 24
+constexpr std::string_view kBar =
+    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF";  // ▀ x 24
 constexpr std::array kHeading = {
     FixedText{2, 1, kBar, kBarColour},
     FixedText{2, 57, kBar, kBarColour},
@@ -138,7 +139,8 @@ std::string patternField(std::string_view pattern) {
 Position drawListing(TextScreen& screen, const Listing& listing, const ColourConfig& colours,
                      const ListingHeader& header, const std::function<void()>& waitForKey) {
     screen.clear();
-    for (const FixedText& text : kHeading) screen.write(text.line, text.column, text.text, text.colour);
+    for (const FixedText& text : kHeading)
+        screen.write(text.line, text.column, text.text, text.colour);
     screen.write(3, kPatternColumn, patternField(header.pattern), kValueColour);
     screen.write(3, kDirectoryCountColumn, std::to_string(listing.directories), kValueColour);
     screen.write(3, kFileCountColumn, std::to_string(listing.files), kValueColour);

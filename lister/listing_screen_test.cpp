@@ -18,7 +18,9 @@ Listing numberedFiles(int count) {
     return makeListing(found);
 }
 
-std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+std::string trimmed(const std::string& line) {
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
 
 const std::string kBottomRule = [] {
     std::string rule(80, '\xCD');
@@ -33,7 +35,8 @@ struct Drawn {
     std::vector<uint8_t> promptColours;
     Position end;
 
-    Drawn(const Listing& listing, const ColourConfig& colours = {}, ListingHeader header = {"*.*", 0}) {
+    Drawn(const Listing& listing, const ColourConfig& colours = {},
+          ListingHeader header = {"*.*", 0}) {
         end = drawListing(screen, listing, colours, header, [&] {
             prompts.push_back(trimmed(screen.lineText(25)));
             promptColours.push_back(screen.at(25, 5).attribute);
@@ -44,10 +47,14 @@ struct Drawn {
 
 TEST(ListingScreen, RowsRunDownTheColumnsThenAcross) {
     Drawn drawn(numberedFiles(9));
-    EXPECT_EQ(drawn.line(5), "F0001.TXT       100\xB3" "F0004.TXT       100\xB3"
-                             "F0007.TXT       100\xB3");
-    EXPECT_EQ(drawn.line(7), "F0003.TXT       100\xB3" "F0006.TXT       100\xB3"
-                             "F0009.TXT       100\xB3");
+    EXPECT_EQ(drawn.line(5),
+              "F0001.TXT       100\xB3"
+              "F0004.TXT       100\xB3"
+              "F0007.TXT       100\xB3");
+    EXPECT_EQ(drawn.line(7),
+              "F0003.TXT       100\xB3"
+              "F0006.TXT       100\xB3"
+              "F0009.TXT       100\xB3");
     EXPECT_EQ(drawn.line(8), kBottomRule);
     EXPECT_TRUE(drawn.prompts.empty());
 }
@@ -83,10 +90,9 @@ TEST(ListingScreen, WhereTheRuleAndSummaryGo) {
         int summaryLine;  // with "No TINTLIST.CFG" below it when there is a line
     };
     constexpr Case kCases[] = {
-        {3, 6, 7},
-        {76, 24, 25},  // 19 rows: the summary on line 25 and no message
-        {80, 23, 24},  // 20 rows: the whole screen scrolls twice
-        {84, 23, 24},  // 21 rows
+        {3, 6, 7},     {76, 24, 25},  // 19 rows: the summary on line 25 and no message
+        {80, 23, 24},                 // 20 rows: the whole screen scrolls twice
+        {84, 23, 24},                 // 21 rows
         {500, 23, 24},
     };
     for (const Case& c : kCases) {
@@ -120,14 +126,16 @@ TEST(ListingScreen, NoEntries) {
     EXPECT_EQ(drawn.screen.at(5, 20).attribute, 0x4F);
     EXPECT_EQ(drawn.line(6), kBottomRule);
     EXPECT_EQ(drawn.line(7).substr(0, 21), "Available disk space:");
-    EXPECT_EQ(drawn.line(3), "  Path =  *.*                                  Directories = 0     Files =  0");
+    EXPECT_EQ(drawn.line(3),
+              "  Path =  *.*                                  Directories = 0     Files =  0");
 }
 
 TEST(ListingScreen, PastFiveHundredEntriesALineSaysHowManyMore) {
     Drawn drawn(numberedFiles(734));
     // 125 rows and the notice: six prompts, the last before the 121st line.
     EXPECT_EQ(drawn.prompts.size(), 6u);
-    EXPECT_EQ(drawn.line(22), std::string(19, ' ') + "******** 234 more entries not listed ********");
+    EXPECT_EQ(drawn.line(22),
+              std::string(19, ' ') + "******** 234 more entries not listed ********");
     EXPECT_EQ(drawn.screen.at(22, 20).attribute, 0x4F);
     EXPECT_EQ(drawn.line(21).substr(0, 9), "F0125.TXT");
     EXPECT_EQ(drawn.line(21).substr(60, 9), "F0500.TXT");
@@ -137,17 +145,19 @@ TEST(ListingScreen, PastFiveHundredEntriesALineSaysHowManyMore) {
 
 TEST(ListingScreen, LongNamesAndWideNumbersKeepTheirColumns) {
     ColourConfig colours = parseColourConfig("TXT=7\nDIR=15\nSIZ=14\nLTR=10\n");
-    Listing listing = makeListing({{"quarterly-report.ltr", 1'234'567'890, false},
-                                   {"a-very-long-folder", 0, true}});
+    Listing listing = makeListing(
+        {{"quarterly-report.ltr", 1'234'567'890, false}, {"a-very-long-folder", 0, true}});
     Drawn drawn(listing, colours,
                 {"/home/agent/office/letters/old/quarterly/*.ltr", 500'107'862'016});
     EXPECT_EQ(drawn.line(5), "a-very-long\xAF<DIR>  \xB3quarterly-r\xAF  1177M\xB3" +
                                  std::string(19, ' ') + "\xB3");
     EXPECT_EQ(drawn.screen.at(5, 21).attribute, 10);  // coloured by its whole name's extension
-    EXPECT_EQ(drawn.line(3), "  Path =  \xAE/office/letters/old/quarterly/*.ltr Directories = 1     "
-                             "Files =  1");
-    EXPECT_EQ(drawn.line(7), "Available disk space:   476940 MB               Listing contains:"
-                             " 1205632 KB");
+    EXPECT_EQ(drawn.line(3),
+              "  Path =  \xAE/office/letters/old/quarterly/*.ltr Directories = 1     "
+              "Files =  1");
+    EXPECT_EQ(drawn.line(7),
+              "Available disk space:   476940 MB               Listing contains:"
+              " 1205632 KB");
 }
 
 TEST(ListingScreen, TheCursorEndsBelowTheLastLine) {

@@ -11,7 +11,7 @@ namespace meridock {
 // other); it is put back as it was found on destruction and when a signal
 // ends the program.
 class Terminal {
-public:
+  public:
     Terminal();
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -26,7 +26,7 @@ public:
     // Writes all of the text to standard output.
     static void write(std::string_view text);
 
-private:
+  private:
     bool isTerminal_ = false;
 };
 

@@ -11,7 +11,9 @@ namespace {
 constexpr uint8_t kLightGreyOnBlack = 0x07;
 constexpr char kAutowrapOff[] = "\x1b[?7l";
 constexpr char kAutowrapOn[] = "\x1b[?7h";
-constexpr char kIndex[] = "\x1b" "D";  // down one line; scrolls at the bottom margin
+constexpr char kIndex[] =
+    "\x1b"
+    "D";  // down one line; scrolls at the bottom margin
 
 // PC colour numbers (bit 0 blue, 1 green, 2 red) to ANSI ones (bit 0 red, 1 green, 2 blue).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -13,7 +13,7 @@ namespace meridock {
 // autowrap off so that a cell in column 80 never scrolls by itself; the lines
 // that scroll in are blanked by the terminal in the colour set just before.
 class TextScreen {
-public:
+  public:
     // Terminals that show 16 foregrounds with 90-97, or only 8 (bright = bold).
     enum class Palette { Sixteen, Eight };
     explicit TextScreen(Palette palette = Palette::Sixteen);
@@ -50,7 +50,7 @@ public:
     // The SGR sequence of a PC attribute.
     static std::string sgr(uint8_t attribute, Palette palette);
 
-private:
+  private:
     void moveTerminalCursor(int line, int column);
     void setTerminalAttribute(uint8_t attribute);
     void put(int line, int column, uint8_t character, uint8_t attribute);

@@ -66,22 +66,24 @@ TEST(TextScreen, SgrOfPcAttributes) {
 
 // A terminal emulator fed with the screen's output, read back as PC cells.
 class Emulator {
-public:
+  public:
     Emulator() : vt_(vterm_new(25, 80), vterm_free) {
         vterm_set_utf8(vt_.get(), 1);
         screen_ = vterm_obtain_screen(vt_.get());
         vterm_screen_reset(screen_, 1);
     }
-    void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    void feed(const std::string& bytes) {
+        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    }
     Cell cell(int line, int column) {
         VTermScreenCell c;
         vterm_screen_get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
         uint8_t character = c.chars[0] ? unicodeToCp437(c.chars[0]).value_or('?') : ' ';
-        return Cell{character, static_cast<uint8_t>(pc(c.fg) | (pc(c.bg) << 4) |
-                                                    (c.attrs.blink ? 0x80 : 0))};
+        return Cell{character,
+                    static_cast<uint8_t>(pc(c.fg) | (pc(c.bg) << 4) | (c.attrs.blink ? 0x80 : 0))};
     }
 
-private:
+  private:
     static uint8_t pc(VTermColor colour) {
         constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
         if (!VTERM_COLOR_IS_INDEXED(&colour)) return 0xFF;  // a default colour: never ours

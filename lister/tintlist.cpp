@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     const SearchPattern pattern = searchPattern(argument);
 
     const Settings& settings = currentSettings();
-    const std::filesystem::path directory =
-        pattern.directory.empty() ? std::filesystem::path(".")
-                                  : resolveFileName(pattern.directory, settings);
+    const std::filesystem::path directory = pattern.directory.empty()
+                                                ? std::filesystem::path(".")
+                                                : resolveFileName(pattern.directory, settings);
     const Listing listing = makeListing(findEntries(directory, pattern.names));
     const ColourConfig colours = loadColourConfig(".");
     const ListingHeader header{

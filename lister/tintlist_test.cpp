@@ -1,11 +1,10 @@
 // The built tintlist run as meridock runs it: through the pty runner, whose
 // screen model is then read.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +33,9 @@ const std::string kBottomRule = [] {
 }();
 const std::string kNoConfiguration = std::string(24, ' ') + "*** No TINTLIST.CFG found ***";
 
-std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+std::string trimmed(const std::string& line) {
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
 
 // Runs "TINTLIST <arguments>" in the office folder with the keys scripted.
 struct TintlistRun {
@@ -74,7 +75,8 @@ TEST(Tintlist, ThreeFilesWithoutAConfigurationFile) {
     EXPECT_EQ(run.attribute(2, 1), 0x74);
     EXPECT_EQ(run.attribute(2, 23), 0x4F);
     EXPECT_EQ(run.attribute(2, 57), 0x74);
-    EXPECT_EQ(run.line(3), "  Path =  *.*                                  Directories = 0     Files =  3");
+    EXPECT_EQ(run.line(3),
+              "  Path =  *.*                                  Directories = 0     Files =  3");
     EXPECT_EQ(run.attribute(3, 3), 0x0A);
     EXPECT_EQ(run.attribute(3, 11), 0x0E);
     EXPECT_EQ(run.attribute(3, 62), 0x0E);
@@ -83,8 +85,10 @@ TEST(Tintlist, ThreeFilesWithoutAConfigurationFile) {
     EXPECT_EQ(run.attribute(4, 20), 0x0B);
 
     // One name a column, sorted, sizes in yellow, names in light grey.
-    EXPECT_EQ(run.line(5), "A.LTR             5\xB3" "B.BAK             1\xB3"
-                           "README            3\xB3");
+    EXPECT_EQ(run.line(5),
+              "A.LTR             5\xB3"
+              "B.BAK             1\xB3"
+              "README            3\xB3");
     EXPECT_EQ(run.attribute(5, 1), 7);
     EXPECT_EQ(run.attribute(5, 19), 14);
     EXPECT_EQ(run.attribute(5, 20), 0x0B);
@@ -136,7 +140,7 @@ TEST(Tintlist, NamesColouredByTheirExtension) {
     EXPECT_EQ(run.attribute(6, 1), 9);    // a directory's name and mark
     EXPECT_EQ(run.attribute(6, 13), 9);
     EXPECT_EQ(run.attribute(6, 21), 11);  // two LTR rules: the later one
-    EXPECT_EQ(run.line(9), "");  // the file was found: no message
+    EXPECT_EQ(run.line(9), "");           // the file was found: no message
 }
 
 TEST(Tintlist, TheSingleRuleLtr14) {
@@ -146,8 +150,10 @@ TEST(Tintlist, TheSingleRuleLtr14) {
     office.write("B.BAK", "1");
     fs::create_directory(office.path() / "SUB");
     TintlistRun run;
-    ASSERT_EQ(run.text(5, 1, 59), "A.LTR             1\xB3" "B.BAK             1\xB3"
-                                  "SUB         <DIR>  ");
+    ASSERT_EQ(run.text(5, 1, 59),
+              "A.LTR             1\xB3"
+              "B.BAK             1\xB3"
+              "SUB         <DIR>  ");
     EXPECT_EQ(run.attribute(5, 1), 14);
     EXPECT_EQ(run.attribute(5, 21), 14);  // no rule for BAK: the file colour, from LTR
     EXPECT_EQ(run.attribute(5, 19), 0);   // sizes black on black
@@ -161,7 +167,8 @@ TEST(Tintlist, ASubdirectoryIsCountedApartAndNotInTheTotal) {
     fs::create_directory(office.path() / "LETTERS");
     office.write("LETTERS/INSIDE.LTR", std::string(1000, 'x'));
     TintlistRun run;
-    EXPECT_EQ(run.line(3), "  Path =  *.*                                  Directories = 1     Files =  1");
+    EXPECT_EQ(run.line(3),
+              "  Path =  *.*                                  Directories = 1     Files =  1");
     EXPECT_EQ(run.line(5), "A.LTR             5\xB3LETTERS     <DIR>  \xB3                   \xB3");
     EXPECT_EQ(run.attribute(5, 21), 15);
     EXPECT_EQ(run.attribute(5, 33), 15);
@@ -175,7 +182,8 @@ TEST(Tintlist, TheArgumentLettersListsLettersAllNames) {
     office.write("letters/INSIDE.LTR", "12");
     office.write("letters/NOTES", "1");
     TintlistRun run("LETTERS");
-    EXPECT_EQ(run.line(3), "  Path =  LETTERS/*.*                          Directories = 0     Files =  2");
+    EXPECT_EQ(run.line(3),
+              "  Path =  LETTERS/*.*                          Directories = 0     Files =  2");
     EXPECT_EQ(run.line(5), "INSIDE.LTR        2\xB3NOTES             1\xB3                   \xB3");
     EXPECT_EQ(run.text(7, 66, 14), "       3 bytes");
 }
@@ -190,11 +198,13 @@ TEST(Tintlist, PatternsDrivesAndMissingDirectories) {
 
     TintlistRun letters("*.ltr");
     EXPECT_EQ(letters.line(3).substr(0, 15), "  Path =  *.ltr");
-    EXPECT_EQ(letters.line(5), "A.LTR             0\xB3                   \xB3                   \xB3");
+    EXPECT_EQ(letters.line(5),
+              "A.LTR             0\xB3                   \xB3                   \xB3");
 
     TintlistRun driveA("a:");
     EXPECT_EQ(driveA.line(3).substr(0, 15), "  Path =  a:*.*");
-    EXPECT_EQ(driveA.line(5), "ON-A.TXT          4\xB3                   \xB3                   \xB3");
+    EXPECT_EQ(driveA.line(5),
+              "ON-A.TXT          4\xB3                   \xB3                   \xB3");
 
     TintlistRun missing("NOWHERE");
     EXPECT_EQ(missing.line(5), std::string(19, ' ') + "******** No matching files found ********");
