@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -278,19 +282,34 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     winsize size{};
     size.ws_row = kScreenLines;
     size.ws_col = kScreenColumns;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) return 255;
-    if (pid == 0) execChild(argv);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return 255;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(master);
+        close(slave);
+        return 255;
+    }
+    if (pid == 0) {
+        close(master);
+        if (login_tty(slave) != 0) _exit(127);
+        execChild(argv);
+    }
 
+    // The slave side stays open here too, so that the keys the child has not
+    // read can be seen; the end of the child is watched through a pidfd.
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    const int exitWatch = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     const int keyboard = backend.inputDescriptor();
+    auto* script = dynamic_cast<ScriptedBackend*>(&backend);
     bool scriptHasKeys = keyboard < 0;
-    bool exited = false;
+    std::optional<PcKey> lastPassed;
     int status = 0;
     char buffer[8192];
 
-    auto readOutput = [&] {  // gives false once the child's side is closed
+    auto readOutput = [&] {  // gives false once no side is left to write
         bool changed = false, open = true;
         for (;;) {
             ssize_t n = read(master, buffer, sizeof buffer);
@@ -309,18 +328,25 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
         }
         return open;
     };
+    auto unreadInput = [&] {
+        int queued = 0;
+        return ioctl(slave, FIONREAD, &queued) == 0 ? queued : 0;
+    };
 
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {keyboard, POLLIN, 0}};
-        int ready = poll(fds, keyboard >= 0 ? 2 : 1, kQuietMs);
+        pollfd fds[3] = {{master, POLLIN, 0}, {exitWatch, POLLIN, 0}, {keyboard, POLLIN, 0}};
+        int ready = poll(fds, keyboard >= 0 ? 3 : 2, kQuietMs);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && fds[0].revents && !readOutput()) break;
+        if (ready > 0 && fds[0].revents) readOutput();
 
         if (keyboard >= 0) {
             while (auto k = backend.pollKey(0)) terminal.key(*k);
-        } else if (ready == 0 && scriptHasKeys) {
+        } else if (ready == 0 && scriptHasKeys && unreadInput() == 0) {
+            // A scripted key goes over once the child is quiet and has read
+            // the one before.
             try {
-                if (auto k = backend.pollKey(0)) terminal.key(*k);
+                lastPassed = backend.pollKey(0);
+                if (lastPassed) terminal.key(*lastPassed);
                 else scriptHasKeys = false;
             } catch (const KeysExhausted&) {
                 scriptHasKeys = false;
@@ -330,16 +356,16 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
 
         // A program left running in the background may hold the terminal
         // open; the run ends with the child all the same.
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            readOutput();
-            break;
-        }
+        if ((exitWatch < 0 || fds[1].revents) && waitpid(pid, &status, WNOHANG) == pid) break;
     }
-    if (!exited) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (script && lastPassed && unreadInput() > 0) script->unread(*lastPassed);
+    close(slave);
+    // What the child wrote last is still on its way to the master side.
+    for (;;) {
+        pollfd out{master, POLLIN, 0};
+        if (poll(&out, 1, kQuietMs) <= 0 || !readOutput()) break;
     }
+    if (exitWatch >= 0) close(exitWatch);
     close(master);
     screen.model().cursorVisible = true;
     screen.present();

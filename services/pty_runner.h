@@ -12,8 +12,10 @@ class Screen;
 // child's output is fed through a terminal emulator back into the model and
 // presented; keys from the screen's backend are passed to the child in the
 // form its terminal modes ask for. From a scripted backend a key is passed
-// each time the child has been quiet for a moment; when the script has no
-// more keys the child is just waited for. Gives the exit status (128 + the
+// each time the child has been quiet for a moment and has read the key
+// before; a key it never read goes back to the script when it ends (a child
+// reading whole lines takes what was typed, as from a terminal). When the
+// script has no more keys the child is just waited for. Gives the exit status (128 + the
 // signal when killed by one), 255 when no pseudo-terminal could be made.
 uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv);
 

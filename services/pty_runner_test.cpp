@@ -53,8 +53,17 @@ TEST(PtyRunnerTest, TheChildReceivesKeys) {
 }
 
 TEST(PtyRunnerTest, WithTheScriptOverTheChildIsJustWaitedFor) {
-    ScriptedServices s("x");
-    EXPECT_EQ(runShell(s, "sleep 0.2; exit 3"), 3);
+    ScriptedServices s;
+    EXPECT_EQ(runShell(s, "sleep 0.1; exit 4"), 4);
+}
+
+TEST(PtyRunnerTest, AKeyTheChildNeverReadIsLeftForTheCaller) {
+    // A program that reads keys one by one (raw, as the lister and the dialer
+    // do) and ends without reading this one.
+    ScriptedServices s("x<Enter>");
+    EXPECT_EQ(runShell(s, "stty raw -echo; sleep 0.2; exit 3"), 3);
+    EXPECT_EQ(s.backend.keysLeft(), 2u);
+    EXPECT_EQ(s.screen.readKey(), 'x');
 }
 
 TEST(PtyRunnerTest, TheChildHasAUtf8XtermOf80By25) {

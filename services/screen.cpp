@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "services/settings.h"
+
 namespace meridock {
 namespace {
 
@@ -33,6 +35,7 @@ struct Screen::EditField {
 };
 
 Screen::Screen(Backend& backend) : backend_(backend) {
+    monochrome_ = currentSettings().get("MONOCHROME", "0") == "1";
     for (Cell& c : model_.cells) c = Cell{' ', currentAttribute_};
 }
 
@@ -374,6 +377,12 @@ bool Screen::keyWaiting() {
     bool busy = ++emptyPolls_ > kBusyPolls && backend_.inputDescriptor() >= 0;
     pendingKey_ = backend_.pollKey(busy ? 1 : 0);
     if (pendingKey_) emptyPolls_ = 0;
+    return pendingKey_.has_value();
+}
+
+bool Screen::keyPressed() {
+    if (pendingScan_ >= 0 || pendingKey_) return true;
+    pendingKey_ = backend_.pollKey(0);
     return pendingKey_.has_value();
 }
 

@@ -26,6 +26,8 @@ public:
 
     void type(std::string_view keys);
     void push(PcKey key) { keys_.push_back(key); }
+    // Puts a key back in front of the queue (one a child program never read).
+    void unread(PcKey key) { keys_.push_front(key); }
     size_t keysLeft() const { return keys_.size(); }
     int bells() const { return bells_; }
     int presents() const { return presents_; }
