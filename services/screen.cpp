@@ -12,8 +12,10 @@ constexpr KeyStatus kEnterStatus{'0', '0'};
 constexpr KeyStatus kAutoSkipEndStatus{'0', '1'};
 constexpr KeyStatus kEscStatus{'1', 0};
 
-// keyWaiting calls in a row that find nothing before a real terminal is
-// polled with a short wait, so that a loop waiting for a key does not spin.
+// keyWaiting calls in a row that find nothing, with nothing drawn between
+// them, before they are taken for a loop waiting for a key: a real terminal
+// is then polled with a short wait so that the loop does not spin, and a
+// script with no keys left ends the flow.
 constexpr int kBusyPolls = 1000;
 
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -105,9 +107,8 @@ void Screen::accept(Position at, std::span<char> field, const TextStyle& style, 
         lastKeyStatus_ = KeyStatus{'9', '0'};
         return;
     }
-    std::vector<EditField> fields{
-        EditField{cell, visible, field, attributeOf(style, kDefaultAttribute, monochrome_),
-                  numeric, false}};
+    std::vector<EditField> fields{EditField{
+        cell, visible, field, attributeOf(style, kDefaultAttribute, monochrome_), numeric, false}};
     lastKeyStatus_ = editFields(fields, false);
 }
 
@@ -214,10 +215,16 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
             return finish(KeyStatus{'1', static_cast<unsigned char>(*number)});
         switch (k.scan) {
             case key::kLeft:
-                if (pos > 0) --pos; else ringBell();
+                if (pos > 0)
+                    --pos;
+                else
+                    ringBell();
                 break;
             case key::kRight:
-                if (pos < length - 1) ++pos; else ringBell();
+                if (pos < length - 1)
+                    ++pos;
+                else
+                    ringBell();
                 break;
             case key::kHome:
                 pos = 0;
@@ -241,15 +248,20 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
                 drawField(field);
                 break;
             case key::kShiftTab:
-                if (inForm) goTo((current + fields.size() - 1) % fields.size());
-                else ringBell();
+                if (inForm)
+                    goTo((current + fields.size() - 1) % fields.size());
+                else
+                    ringBell();
                 break;
             case key::kUp:
             case key::kDown: {
                 int target =
                     inForm ? fieldAboveOrBelow(field.column() + pos, k.scan == key::kUp ? -1 : 1)
                            : -1;
-                if (target < 0) ringBell(); else goTo(static_cast<size_t>(target));
+                if (target < 0)
+                    ringBell();
+                else
+                    goTo(static_cast<size_t>(target));
                 break;
             }
             default:
@@ -334,10 +346,10 @@ void Screen::acceptForm(const Form& form, std::string& record) {
         if (!editable(e) || cell < 0) continue;
         int visible = std::clamp(kScreenCells - cell, 0, e.length);
         if (visible == 0) continue;
-        fields.push_back(EditField{cell, visible,
-                                   std::span<char>(record.data() + offset, static_cast<size_t>(e.length)),
-                                   attributeOf(e.style, formAttribute, monochrome_),
-                                   e.kind == FormEntry::Kind::EditNumeric, e.autoSkip});
+        fields.push_back(EditField{
+            cell, visible, std::span<char>(record.data() + offset, static_cast<size_t>(e.length)),
+            attributeOf(e.style, formAttribute, monochrome_),
+            e.kind == FormEntry::Kind::EditNumeric, e.autoSkip});
     }
     if (fields.empty()) {
         // Nothing to edit: the form only waits for an ending key.
@@ -374,8 +386,9 @@ PcKey Screen::nextKey() {
 
 bool Screen::keyWaiting() {
     if (pendingScan_ >= 0 || pendingKey_) return true;
-    bool busy = ++emptyPolls_ > kBusyPolls && backend_.inputDescriptor() >= 0;
-    pendingKey_ = backend_.pollKey(busy ? 1 : 0);
+    int wait = 0;
+    if (++emptyPolls_ > kBusyPolls) wait = backend_.inputDescriptor() >= 0 ? 1 : -1;
+    pendingKey_ = backend_.pollKey(wait);
     if (pendingKey_) emptyPolls_ = 0;
     return pendingKey_.has_value();
 }

@@ -50,6 +50,10 @@ public:
 
     // Keyboard
     bool keyWaiting();
+    // A look at the keyboard between two pieces of work (a print run before
+    // each client): as keyWaiting, but never taken for a loop waiting for a
+    // key, so it never slows down however often it finds nothing.
+    bool keyPressed();
     // One character code, no echo; an extended key gives 0, then its scan code.
     uint8_t readKey();
     // The next whole key (both halves of an extended key at once).

@@ -99,10 +99,9 @@ TEST(ScreenTest, FunctionKeysEndWithTheirNumbers) {
         int number;
     };
     const Case cases[] = {
-        {"<F1>", 1},    {"<F10>", 10},  {"<S-F1>", 11}, {"<C-F5>", 25},
-        {"<A-F10>", 40}, {"<A-1>", 41}, {"<A-=>", 52},  {"<PgUp>", 53},
-        {"<PgDn>", 54}, {"<C-PgUp>", 55}, {"<C-PgDn>", 56}, {"<A-a>", 65},
-        {"<A-C>", 67},  {"<A-z>", 90},
+        {"<F1>", 1},      {"<F10>", 10}, {"<S-F1>", 11}, {"<C-F5>", 25}, {"<A-F10>", 40},
+        {"<A-1>", 41},    {"<A-=>", 52}, {"<PgUp>", 53}, {"<PgDn>", 54}, {"<C-PgUp>", 55},
+        {"<C-PgDn>", 56}, {"<A-a>", 65}, {"<A-C>", 67},  {"<A-z>", 90},
     };
     for (const Case& c : cases) {
         ScriptedServices s(c.keys);
@@ -121,18 +120,18 @@ TEST(ScreenTest, EditingOneField) {
         int bells;
     };
     const Case cases[] = {
-        {"HELLO ", "J<Enter>", false, "JELLO ", 0},                  // overwrite
+        {"HELLO ", "J<Enter>", false, "JELLO ", 0},  // overwrite
         {"HELLO ", "<Right><Right>X<Enter>", false, "HEXLO ", 0},
         {"HELLO ", "<End>!<Enter>", false, "HELLO!", 0},
         {"HELLO ", "<End><Left><Bs><Enter>", false, "HELO  ", 0},
         {"HELLO ", "<Del><Del><Enter>", false, "LLO   ", 0},
-        {"HELLO ", "<Ins>AB<Enter>", false, "AHELLO", 1},            // insert, then no room
+        {"HELLO ", "<Ins>AB<Enter>", false, "AHELLO", 1},  // insert, then no room
         {"HE    ", "<Ins><Right>X<Home>Y<Enter>", false, "YHXE  ", 0},
-        {"ABC", "XYZW<Enter>", false, "XYZ", 1},                     // beyond the end: refused
-        {"ABC", "<Bs><Left><Enter>", false, "ABC", 2},               // nothing to the left
-        {"    ", "12<Enter>", true, "0012", 0},                      // "12  " stored right-aligned
-        {"0000", "12<Enter>", true, "1200", 0},                      // overwrite, as for text
-        {"    ", "1a2<Enter>", true, "0012", 1},                     // digits only
+        {"ABC", "XYZW<Enter>", false, "XYZ", 1},        // beyond the end: refused
+        {"ABC", "<Bs><Left><Enter>", false, "ABC", 2},  // nothing to the left
+        {"    ", "12<Enter>", true, "0012", 0},         // "12  " stored right-aligned
+        {"0000", "12<Enter>", true, "1200", 0},         // overwrite, as for text
+        {"    ", "1a2<Enter>", true, "0012", 1},        // digits only
         {"0042", "<Esc>", true, "0042", 0},
         {"1234", "<Del><Del><Del><Del><Enter>", true, "0000", 0},
         {"0105", "<Right><Del><Enter>", true, "0005", 0},
@@ -162,6 +161,19 @@ TEST(ScreenTest, KeyWaitingLeavesTheKeyToBeRead) {
     EXPECT_EQ(s.screen.readKey(), 13);
     EXPECT_FALSE(s.screen.keyWaiting());  // nothing left: no key, no wait
     EXPECT_THROW(s.screen.readKey(), KeysExhausted);
+}
+
+TEST(ScreenTest, ALoopOnKeyWaitingEndsWhenTheScriptIsOver) {
+    ScriptedServices s;
+    EXPECT_THROW(for (;;) if (s.screen.keyWaiting()) break;, KeysExhausted);
+}
+
+TEST(ScreenTest, KeyPressedLooksWithoutEverWaiting) {
+    ScriptedServices s;
+    for (int i = 0; i < 5000; ++i) ASSERT_FALSE(s.screen.keyPressed());
+    s.backend.type("<Esc>");
+    EXPECT_TRUE(s.screen.keyPressed());
+    EXPECT_EQ(s.screen.readKey(), key::kEsc);
 }
 
 TEST(ScreenTest, SavingAndRestoringLines2To22KeepsCharactersAndAttributes) {
@@ -220,15 +232,22 @@ Form sampleForm() {
     const TextStyle input = brightStyle(colour::kYellow, colour::kBlue);
     return Form{{
         entry::blankScreen(),
-        entry::at(3, 5), entry::literal("NAME:", label),
-        entry::at(3, 12), entry::edit(10, input),
-        entry::down(2, 5), entry::literal("STATE:", label),
-        entry::at(5, 12), entry::edit(2, input, true),
-        entry::down(2, 5), entry::literal("BORN:", label),
-        entry::at(7, 12), entry::editNumeric(2, input, true),
+        entry::at(3, 5),
+        entry::literal("NAME:", label),
+        entry::at(3, 12),
+        entry::edit(10, input),
+        entry::down(2, 5),
+        entry::literal("STATE:", label),
+        entry::at(5, 12),
+        entry::edit(2, input, true),
+        entry::down(2, 5),
+        entry::literal("BORN:", label),
+        entry::at(7, 12),
         entry::editNumeric(2, input, true),
         entry::editNumeric(2, input, true),
-        entry::at(9, 5), entry::show(6, label),
+        entry::editNumeric(2, input, true),
+        entry::at(9, 5),
+        entry::show(6, label),
     }};
 }
 
@@ -250,12 +269,20 @@ TEST(FormTest, TabAutoSkipAndEscFillTheRecord) {
     // Name, Tab to the state, two letters skip on to the day, which skips on
     // to the month; ESC ends the input there.
     ScriptedServices s("JONES<Tab>CA12<Right>7<Esc>");
-    std::string record = "          " "  " "000000" "NOTE  ";
+    std::string record =
+        "          "
+        "  "
+        "000000"
+        "NOTE  ";
     const Form form = sampleForm();
     s.screen.showForm(form, record);
     s.screen.acceptForm(form, record);
     EXPECT_TRUE(s.screen.keyStatus().isEsc());
-    EXPECT_EQ(record, "JONES     " "CA" "120700" "NOTE  ");
+    EXPECT_EQ(record,
+              "JONES     "
+              "CA"
+              "120700"
+              "NOTE  ");
     EXPECT_EQ(s.line(7).substr(11, 6), "120700");
 }
 
@@ -282,7 +309,11 @@ TEST(FormTest, TwoDigitAutoSkipMovesToTheNextFieldWithoutTab) {
 
 TEST(FormTest, UpAndDownGoToTheFieldAboveOrBelow) {
     ScriptedServices s("<Down>T<Down>X<Up><Up>A<Up>B<Enter>");
-    std::string record = "name      " "  " "000000" "      ";
+    std::string record =
+        "name      "
+        "  "
+        "000000"
+        "      ";
     s.screen.acceptForm(sampleForm(), record);
     EXPECT_TRUE(s.screen.keyStatus().isEnter());
     EXPECT_EQ(record.substr(0, 12), "ABme      T ");
@@ -291,7 +322,11 @@ TEST(FormTest, UpAndDownGoToTheFieldAboveOrBelow) {
 
 TEST(FormTest, NumericFieldsAreStoredWithLeadingZerosOnAnyEnding) {
     ScriptedServices s("<Enter>");
-    std::string record = "          " "  " "      " "      ";
+    std::string record =
+        "          "
+        "  "
+        "      "
+        "      ";
     s.screen.acceptForm(sampleForm(), record);
     EXPECT_EQ(record.substr(12, 6), "000000");
 }

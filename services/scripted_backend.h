@@ -16,11 +16,11 @@ struct KeysExhausted : std::runtime_error {
 // Keys from a queue, the model kept as the last one presented. Tests build it
 // with key text (see parseKeys) and read the screen from the service's model.
 // With the queue empty, a poll that would wait throws KeysExhausted; a poll
-// with timeout 0 says "no key" (a print run checking for a halt key goes on),
-// until a flow has polled that way a great many times without drawing
-// anything, which only a loop waiting for a key does: then it throws too.
+// with timeout 0 says "no key" (a print run checking for a halt key goes on;
+// the screen itself takes a long run of keyWaiting calls that find nothing
+// for a loop waiting for a key, and then waits, which throws).
 class ScriptedBackend : public Backend {
-public:
+  public:
     ScriptedBackend() = default;
     explicit ScriptedBackend(std::string_view keys) { type(keys); }
 
@@ -36,11 +36,10 @@ public:
     std::optional<PcKey> pollKey(int timeoutMs) override;  // throws KeysExhausted
     void bell() override { ++bells_; }
 
-private:
+  private:
     std::deque<PcKey> keys_;
     int bells_ = 0;
     int presents_ = 0;
-    int emptyPolls_ = 0;
 };
 
 }  // namespace meridock
