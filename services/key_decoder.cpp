@@ -19,11 +19,11 @@ struct BaseScans {
     std::array<uint8_t, 4> scans;
 };
 constexpr BaseScans kBaseScans[] = {
-    {Base::Up, {0x48, 0x48, 0x8D, 0x98}},     {Base::Down, {0x50, 0x50, 0x91, 0xA0}},
-    {Base::Right, {0x4D, 0x4D, 0x74, 0x9D}},  {Base::Left, {0x4B, 0x4B, 0x73, 0x9B}},
-    {Base::Home, {0x47, 0x47, 0x77, 0x97}},   {Base::End, {0x4F, 0x4F, 0x75, 0x9F}},
-    {Base::PgUp, {0x49, 0x49, 0x84, 0x99}},   {Base::PgDn, {0x51, 0x51, 0x76, 0xA1}},
-    {Base::Ins, {0x52, 0x52, 0x92, 0xA2}},    {Base::Del, {0x53, 0x53, 0x93, 0xA3}},
+    {Base::Up, {0x48, 0x48, 0x8D, 0x98}},      {Base::Down, {0x50, 0x50, 0x91, 0xA0}},
+    {Base::Right, {0x4D, 0x4D, 0x74, 0x9D}},   {Base::Left, {0x4B, 0x4B, 0x73, 0x9B}},
+    {Base::Home, {0x47, 0x47, 0x77, 0x97}},    {Base::End, {0x4F, 0x4F, 0x75, 0x9F}},
+    {Base::PgUp, {0x49, 0x49, 0x84, 0x99}},    {Base::PgDn, {0x51, 0x51, 0x76, 0xA1}},
+    {Base::Ins, {0x52, 0x52, 0x92, 0xA2}},     {Base::Del, {0x53, 0x53, 0x93, 0xA3}},
     {Base::BackTab, {0x0F, 0x0F, 0x94, 0xA5}},
 };
 
@@ -61,10 +61,9 @@ struct LetterKey {
     KeyRef key;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {'A', {Base::Up}},       {'B', {Base::Down}},     {'C', {Base::Right}},
-    {'D', {Base::Left}},     {'H', {Base::Home}},     {'F', {Base::End}},
-    {'P', {Base::F1, 1}},    {'Q', {Base::F1, 2}},    {'R', {Base::F1, 3}},
-    {'S', {Base::F1, 4}},    {'Z', {Base::BackTab}},
+    {'A', {Base::Up}},    {'B', {Base::Down}},  {'C', {Base::Right}},   {'D', {Base::Left}},
+    {'H', {Base::Home}},  {'F', {Base::End}},   {'P', {Base::F1, 1}},   {'Q', {Base::F1, 2}},
+    {'R', {Base::F1, 3}}, {'S', {Base::F1, 4}}, {'Z', {Base::BackTab}},
 };
 // rxvt: shifted arrows as "ESC [a", ctrl arrows as "ESC Oa".
 constexpr char kRxvtArrows[] = "abcd";
@@ -76,11 +75,11 @@ struct TildeKey {
     KeyRef key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, {Base::Home}},     {2, {Base::Ins}},      {3, {Base::Del}},      {4, {Base::End}},
-    {5, {Base::PgUp}},     {6, {Base::PgDn}},     {7, {Base::Home}},     {8, {Base::End}},
-    {11, {Base::F1, 1}},   {12, {Base::F1, 2}},   {13, {Base::F1, 3}},   {14, {Base::F1, 4}},
-    {15, {Base::F1, 5}},   {17, {Base::F1, 6}},   {18, {Base::F1, 7}},   {19, {Base::F1, 8}},
-    {20, {Base::F1, 9}},   {21, {Base::F1, 10}},
+    {1, {Base::Home}},   {2, {Base::Ins}},     {3, {Base::Del}},    {4, {Base::End}},
+    {5, {Base::PgUp}},   {6, {Base::PgDn}},    {7, {Base::Home}},   {8, {Base::End}},
+    {11, {Base::F1, 1}}, {12, {Base::F1, 2}},  {13, {Base::F1, 3}}, {14, {Base::F1, 4}},
+    {15, {Base::F1, 5}}, {17, {Base::F1, 6}},  {18, {Base::F1, 7}}, {19, {Base::F1, 8}},
+    {20, {Base::F1, 9}}, {21, {Base::F1, 10}},
 };
 // F11-F20 on the Linux console and rxvt are the shifted F1-F10; xterm sends
 // 25~ and on for its shifted F3 and on as well, but 23~ and 24~ are its own
@@ -235,12 +234,16 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view s, size_t start, bool a
             return {length, scanOf(ref)};
         }
     for (int i = 0; i < 4; ++i)
-        if (kRxvtArrows[i] == final) return {length, scanOf({kArrowOrder[i], 0, alt ? kAlt : kShift})};
+        if (kRxvtArrows[i] == final)
+            return {length, scanOf({kArrowOrder[i], 0, alt ? kAlt : kShift})};
 
     // ESC [ n ~, and rxvt's ESC [ n $ (shift), ^ (ctrl), @ (ctrl shift).
-    if (final == '$') modifier = alt ? kAlt : kShift;
-    else if (final == '^' || final == '@') modifier = alt ? kAlt : kCtrl;
-    else if (final != '~') return {length, std::nullopt};
+    if (final == '$')
+        modifier = alt ? kAlt : kShift;
+    else if (final == '^' || final == '@')
+        modifier = alt ? kAlt : kCtrl;
+    else if (final != '~')
+        return {length, std::nullopt};
     for (const TildeKey& k : kTildeKeys)
         if (k.number == params[0]) {
             KeyRef ref = k.key;
@@ -272,7 +275,8 @@ KeyDecoder::Parsed KeyDecoder::parseSs3(std::string_view s, size_t start, bool a
             return {length, scanOf(ref)};
         }
     for (int i = 0; i < 4; ++i)
-        if (kRxvtArrows[i] == final) return {length, scanOf({kArrowOrder[i], 0, alt ? kAlt : kCtrl})};
+        if (kRxvtArrows[i] == final)
+            return {length, scanOf({kArrowOrder[i], 0, alt ? kAlt : kCtrl})};
     if (final == 'M') return {length, key::plain(key::kEnter)};
     if (size_t i = kKeypadFinals.find(final); i != std::string_view::npos)
         return {length, key::plain(static_cast<uint8_t>(kKeypadChars[i]))};

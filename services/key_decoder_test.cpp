@@ -58,14 +58,20 @@ const Sequence kXtermSequences[] = {
     {"\x1b[1;2A", key::extended(key::kUp), "shift Up"},
     {"\x1b[1;5H", key::extended(key::kCtrlHome), "ctrl Home"},
     {"\x1b[Z", key::extended(key::kShiftTab), "shift Tab"},
-    {"\x1b" "c", key::extended(0x2E), "alt C"},
+    {"\x1b"
+     "c",
+     key::extended(0x2E), "alt C"},
     {"\x1bW", key::extended(0x11), "alt W (shifted)"},
     {"\x1bi", key::extended(0x17), "alt I"},
-    {"\x1b" "d", key::extended(0x20), "alt D"},
+    {"\x1b"
+     "d",
+     key::extended(0x20), "alt D"},
     {"\x1br", key::extended(0x13), "alt R"},
     {"\x1bm", key::extended(0x32), "alt M"},
     {"\x1bp", key::extended(0x19), "alt P"},
-    {"\x1b" "1", key::extended(key::kAlt1), "alt 1"},
+    {"\x1b"
+     "1",
+     key::extended(key::kAlt1), "alt 1"},
     {"\x1b=", key::extended(key::kAlt1 + 11), "alt ="},
     {"\x7f", key::plain(key::kBackspace), "Backspace"},
     {"\x08", key::plain(key::kBackspace), "ctrl H"},
@@ -113,8 +119,15 @@ TEST(KeyDecoderTest, TheLinuxConsoleAndRxvt) {
 TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
     // F11 and F12 (xterm), a mouse-free report, a private mode answer, alt
     // with a key the PC has no code for: none of them becomes text.
-    const char* unknown[] = {"\x1b[23~", "\x1b[24;5~", "\x1b[?1;2c", "\x1b[200~",
-                             "\x1b[99z",  "\x1b" "!",   "\x1bOz",    "\x1b\r"};
+    const char* unknown[] = {"\x1b[23~",
+                             "\x1b[24;5~",
+                             "\x1b[?1;2c",
+                             "\x1b[200~",
+                             "\x1b[99z",
+                             "\x1b"
+                             "!",
+                             "\x1bOz",
+                             "\x1b\r"};
     for (const char* bytes : unknown) {
         auto keys = decodeAll(std::string(bytes) + "x");
         ASSERT_EQ(keys.size(), 1u) << bytes + 1;
@@ -124,9 +137,8 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
 
 TEST(KeyDecoderTest, SeveralKeysInOneChunk) {
     auto keys = decodeAll("ab\x1b[A\x1bOP\x7f\r");
-    const std::vector<PcKey> expected = {key::plain('a'), key::plain('b'),
-                                         key::extended(key::kUp), key::function(1),
-                                         key::plain(8), key::plain(13)};
+    const std::vector<PcKey> expected = {key::plain('a'),  key::plain('b'), key::extended(key::kUp),
+                                         key::function(1), key::plain(8),   key::plain(13)};
     EXPECT_EQ(keys, expected);
 }
 

@@ -60,10 +60,17 @@ bool functionKey(std::string_view name, PcKey& out) {
     uint8_t first = key::kF1;
     if (name.size() > 2 && name[1] == '-') {
         switch (name[0]) {
-            case 'S': first = key::kShiftF1; break;
-            case 'C': first = key::kCtrlF1; break;
-            case 'A': first = key::kAltF1; break;
-            default: return false;
+            case 'S':
+                first = key::kShiftF1;
+                break;
+            case 'C':
+                first = key::kCtrlF1;
+                break;
+            case 'A':
+                first = key::kAltF1;
+                break;
+            default:
+                return false;
         }
         name.remove_prefix(2);
     }

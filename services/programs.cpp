@@ -38,8 +38,10 @@ std::string runningProgramDirectory() {
 std::string shellQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -67,8 +69,8 @@ uint8_t Programs::runCommandLine() {
     line = start == std::string_view::npos ? std::string_view{} : line.substr(start);
     size_t wordEnd = line.find(' ');
     std::string_view word = line.substr(0, wordEnd);
-    std::string_view rest = wordEnd == std::string_view::npos ? std::string_view{}
-                                                              : line.substr(wordEnd);
+    std::string_view rest =
+        wordEnd == std::string_view::npos ? std::string_view{} : line.substr(wordEnd);
     std::string name = upperName(word);
 
     if (auto builtIn = builtIns_.find(name); builtIn != builtIns_.end()) {

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -39,10 +39,22 @@ struct PcRgb {
 };
 // The sixteen PC colours as terminals show them, by PC colour number.
 constexpr std::array<PcRgb, 16> kPcPalette = {{
-    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-    {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 uint8_t nearestPcColour(int red, int green, int blue) {
@@ -86,7 +98,8 @@ uint8_t pcAttribute(VTermScreen* screen, const VTermScreenCell& cell) {
 }
 
 uint8_t pcCharacter(uint32_t codePoint) {
-    if (codePoint == 0 || codePoint == 0xFFFFFFFF) return ' ';  // empty, or right half of a wide one
+    if (codePoint == 0 || codePoint == 0xFFFFFFFF)
+        return ' ';  // empty, or right half of a wide one
     return unicodeToCp437(codePoint).value_or('?');
 }
 
@@ -120,10 +133,18 @@ constexpr VtermKey kExtendedKeys[] = {
 void sendKey(VTerm* vt, PcKey k) {
     if (!k.extended()) {
         switch (k.code) {
-            case key::kEnter: vterm_keyboard_key(vt, VTERM_KEY_ENTER, VTERM_MOD_NONE); return;
-            case key::kEsc: vterm_keyboard_key(vt, VTERM_KEY_ESCAPE, VTERM_MOD_NONE); return;
-            case key::kBackspace: vterm_keyboard_key(vt, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); return;
-            case key::kTab: vterm_keyboard_key(vt, VTERM_KEY_TAB, VTERM_MOD_NONE); return;
+            case key::kEnter:
+                vterm_keyboard_key(vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+                return;
+            case key::kEsc:
+                vterm_keyboard_key(vt, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
+                return;
+            case key::kBackspace:
+                vterm_keyboard_key(vt, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
+                return;
+            case key::kTab:
+                vterm_keyboard_key(vt, VTERM_KEY_TAB, VTERM_MOD_NONE);
+                return;
         }
         // Control codes go as they are; the rest as their Unicode characters.
         char32_t c = k.code < 0x20 || k.code == 0x7F ? k.code : cp437ToUnicode(k.code);
@@ -346,8 +367,10 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
             // the one before.
             try {
                 lastPassed = backend.pollKey(0);
-                if (lastPassed) terminal.key(*lastPassed);
-                else scriptHasKeys = false;
+                if (lastPassed)
+                    terminal.key(*lastPassed);
+                else
+                    scriptHasKeys = false;
             } catch (const KeysExhausted&) {
                 scriptHasKeys = false;
             }

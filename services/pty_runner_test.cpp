@@ -68,7 +68,9 @@ TEST(PtyRunnerTest, AKeyTheChildNeverReadIsLeftForTheCaller) {
 
 TEST(PtyRunnerTest, TheChildHasAUtf8XtermOf80By25) {
     ScriptedServices s;
-    runShell(s, "printf '%s %s' \"$TERM\" \"$(stty size)\"; case \"$LANG\" in *UTF-8*) printf ' utf8';; esac");
+    runShell(s,
+             "printf '%s %s' \"$TERM\" \"$(stty size)\"; case \"$LANG\" in *UTF-8*) printf ' "
+             "utf8';; esac");
     EXPECT_EQ(s.line(1).substr(0, 27), "xterm-256color 25 80 utf8  ");
 }
 

@@ -20,7 +20,7 @@ struct KeysExhausted : std::runtime_error {
 // the screen itself takes a long run of keyWaiting calls that find nothing
 // for a loop waiting for a key, and then waits, which throws).
 class ScriptedBackend : public Backend {
-  public:
+public:
     ScriptedBackend() = default;
     explicit ScriptedBackend(std::string_view keys) { type(keys); }
 
@@ -36,7 +36,7 @@ class ScriptedBackend : public Backend {
     std::optional<PcKey> pollKey(int timeoutMs) override;  // throws KeysExhausted
     void bell() override { ++bells_; }
 
-  private:
+private:
     std::deque<PcKey> keys_;
     int bells_ = 0;
     int presents_ = 0;

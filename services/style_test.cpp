@@ -25,7 +25,8 @@ TEST(StyleTest, AttributeBytesOfTheStylesInUse) {
         {kInvisibleStyle, 0x00},
         {style(kWhite, kBlue, true, true), 0x9F},
         {kReverseStyle, 0x70},
-        {TextStyle{kYellow, kBlue, true, false, true, false}, 0x69},  // colours swap, intensity stays
+        {TextStyle{kYellow, kBlue, true, false, true, false},
+         0x69},                                         // colours swap, intensity stays
         {TextStyle{Rgb{3, 4, 5}, Rgb{4, 0, 0}}, 0x43},  // 4 or more switches a bit on
     };
     for (const Case& c : cases) EXPECT_EQ(attributeOf(c.style), c.attribute);

@@ -151,8 +151,8 @@ TerminalBackend::TerminalBackend() {
     // Raw: every key as it comes, no echo, no signals from the keyboard
     // (Ctrl+C is a key), no flow control, no output processing.
     termios raw = gSaved.settings;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -162,12 +162,12 @@ TerminalBackend::TerminalBackend() {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     gSaved.active = 1;
 
-    struct sigaction restoring{};
+    struct sigaction restoring {};
     restoring.sa_handler = onFatalSignal;
     sigemptyset(&restoring.sa_mask);
     for (size_t i = 0; i < std::size(kRestoringSignals); ++i)
         sigaction(kRestoringSignals[i], &restoring, &impl_->previous[i]);
-    struct sigaction resize{};
+    struct sigaction resize {};
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);

@@ -31,10 +31,10 @@ private:
     Colours colours_;
     ScreenModel shown_;
     bool valid_ = false;
-    int pen_ = -1;           // attribute of the last SGR sent, -1 unknown
-    int cursorLine_ = -1;    // where the terminal's cursor is, -1 unknown
+    int pen_ = -1;         // attribute of the last SGR sent, -1 unknown
+    int cursorLine_ = -1;  // where the terminal's cursor is, -1 unknown
     int cursorColumn_ = -1;
-    int cursorShown_ = -1;   // 1 shown, 0 hidden, -1 unknown
+    int cursorShown_ = -1;  // 1 shown, 0 hidden, -1 unknown
 };
 
 }  // namespace meridock

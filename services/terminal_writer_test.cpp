@@ -31,8 +31,7 @@ TEST(TerminalWriterTest, OnlyChangedCellsAreWritten) {
     model.at(1, 1) = Cell{'A', 0x1F};
     model.at(1, 2) = Cell{'B', 0x1F};
     model.at(1, 3) = Cell{'C', 0x4E};
-    EXPECT_EQ(writer.update(model),
-              "\x1b[1;1H\x1b[0;97;44mAB\x1b[0;93;41mC\x1b[25;80H");
+    EXPECT_EQ(writer.update(model), "\x1b[1;1H\x1b[0;97;44mAB\x1b[0;93;41mC\x1b[25;80H");
 
     writer.invalidate();
     EXPECT_GT(writer.update(model).size(), 2000u);  // every cell again
