@@ -1,7 +1,6 @@
 #include "services/screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "services/settings.h"
 
