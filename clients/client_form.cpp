@@ -90,6 +90,18 @@ Form buildForm(std::span<const FormPlace> places) {
     return form;
 }
 
+// The places and the form of a record's kind.
+std::span<const FormPlace> placesFor(const ClientRecord& client) {
+    if (client.isCompany()) return kCompanyForm;
+    return kIndividualForm;
+}
+
+const Form& formFor(const ClientRecord& client) {
+    static const Form individual = buildForm(kIndividualForm);
+    static const Form company = buildForm(kCompanyForm);
+    return client.isCompany() ? company : individual;
+}
+
 // The form record: the fields of the places back to back.
 std::string formRecord(std::span<const FormPlace> places, const ClientRecord& client) {
     std::string record;
@@ -116,10 +128,7 @@ public:
           screen_(state.services.screen),
           working_(client),
           readCopy_(client),
-          changing_(changing),
-          places_(client.isCompany() ? std::span<const FormPlace>(kCompanyForm)
-                                     : std::span<const FormPlace>(kIndividualForm)),
-          form_(buildForm(places_)) {}
+          changing_(changing) {}
 
     // Runs the form until it hands control on.
     Finish run() {
@@ -172,11 +181,15 @@ private:
             screen_.display({22, 36}, std::string(16, ' '), style(colour::kWhite, colour::kRed));
     }
 
+    // The form of the client's kind (stepping may go from one kind to the
+    // other).
     KeyStatus accept() {
-        std::string record = formRecord(places_, working_);
-        screen_.showForm(form_, record);
-        screen_.acceptForm(form_, record);
-        storeFormRecord(places_, record, working_);
+        std::span<const FormPlace> places = placesFor(working_);
+        const Form& form = formFor(working_);
+        std::string record = formRecord(places, working_);
+        screen_.showForm(form, record);
+        screen_.acceptForm(form, record);
+        storeFormRecord(places, record, working_);
         return screen_.keyStatus();
     }
 
@@ -259,8 +272,6 @@ private:
     ClientRecord working_;
     ClientRecord readCopy_;
     bool changing_;
-    std::span<const FormPlace> places_;
-    Form form_;
 };
 
 }  // namespace

@@ -288,6 +288,25 @@ TEST(ChangingClients, PgUpAndPgDnStepWithinTheSelection) {
     }
 }
 
+TEST(ChangingClients, SteppingToTheOtherKindShowsItsForm) {
+    ChangingOffice office;
+    office.change("<PgUp><PgUp>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(3, 27, 27), "C O M P A N Y   C L I E N T");
+    EXPECT_EQ(office.at(13, 32, 7), "Jo Ames");            // CONTACT
+    EXPECT_EQ(office.at(18, 32, 8), std::string(8, ' '));  // no birth date
+
+    // A change typed there lands in the company's fields.
+    EXPECT_EQ(office.change("<PgUp><PgUp>" + tabs(6) + "Al Bo<Esc><Enter>"), BackTo::BrowseList);
+    auto acme = office.find(key("ACME LTD"));
+    EXPECT_EQ(acme->get(client::kContact), padRight("Al Boes", 20));
+    EXPECT_TRUE(acme->isCompany());
+    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+
+    office.change("<PgUp><PgUp><PgDn>", "SMITH JOHN", true);
+    EXPECT_EQ(office.at(3, 24, 33), "I N D I V I D U A L   C L I E N T");
+    EXPECT_EQ(office.at(18, 34, 1), "/");
+}
+
 TEST(ChangingClients, SteppingDropsUnsavedChanges) {
     ChangingOffice office;
     EXPECT_EQ(office.change(kToComment + "Golf<PgDn>" + kToComment + "Chess<Esc><Enter>"),

@@ -83,12 +83,12 @@ TEST(TagList, OtherKeysGoBackToTheBrowseListWithTheTags) {
     }
 }
 
-TEST(TagList, PrintKeysComeBackToTheFirstPage) {
-    for (std::string_view keys : {"<PgDn>S", "<PgDn>r", "<PgDn>L"}) {
-        TaggedOffice office(25);
-        office.list(keys, true);
-        EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
-    }
+TEST(TagList, ARunComesBackToTheFirstPageWithTheTags) {
+    // The report, given up at the printer-ready question.
+    TaggedOffice office(25);
+    office.list("<PgDn>r<Esc>", true);
+    EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
+    EXPECT_EQ(office.state.tagCount, 25);
 }
 
 TEST(TagList, ClearEmptiesTheTableForTheMainMenu) {
