@@ -21,11 +21,10 @@ struct CursorPosition {
 // One call of the editor: everything it holds from the hand-off to the exit.
 struct Editor {
     explicit Editor(Services& services)
-        : screen(services.screen), programs(services.programs), clock(services.clock) {}
+        : screen(services.screen), programs(services.programs) {}
 
     Screen& screen;
     Programs& programs;
-    const Clock& clock;
 
     // Text and files
     TextBuffer text;
@@ -50,7 +49,7 @@ struct Editor {
     bool gapPending = false;   // insert typing moved on: open the gap where the cursor lands
     // The row and column of the last character typed in overwrite mode.
     CursorPosition wrapReference{0, 0};
-    bool scrolledSinceTyping = false;  // the window moved up one line under the cursor
+    int topLineAtTyping = 1;  // the top line when that character was typed
     std::string windowCopy = std::string(kWindowRows * TextBuffer::kWidth, ' ');
 
     int cursorLine() const { return topLine + cursor.row - 1; }

@@ -23,8 +23,6 @@ static_assert(kKeyLine.size() == kScreenColumns);
 constexpr std::string_view kInsertMarker = "INSERT";
 constexpr int kMarkerWidth = 6;
 constexpr int kStatusColumn = 63;
-constexpr int kTitleLine = 24;
-constexpr int kKeyLineLine = 25;
 
 struct TitlePiece {
     std::string_view text;
@@ -76,9 +74,7 @@ void fullRedraw(Editor& editor) {
     characters += kKeyLine;
     attributes.append(kScreenColumns, static_cast<char>(scheme.keyLine));
     writeCharacters(editor.screen, 1, 1, characters);
-    editor.screen.writeCells(Screen::CellPart::Attributes, kScreenCells, 1,
-                             {reinterpret_cast<const uint8_t*>(attributes.data()),
-                              attributes.size()});
+    writeAttributes(editor.screen, 1, 1, attributes);
     for (int row = 1; row <= kWindowRows; ++row) markMarginCell(editor, row + 1);
     editor.windowCopy = editor.text.lines(editor.topLine, kWindowRows);
     writeInsertMarker(editor);

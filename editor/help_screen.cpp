@@ -80,7 +80,7 @@ void showHelp(Editor& editor) {
     editor.programs.setCommandLine("QEHELP");
     editor.programs.runCommandLine();
     editor.screen.setCursor(kFooterLine - 1, kWaitColumn - 1);
-    nextKey(editor.screen);
+    editor.screen.readPcKey();
     editor.screen.clearScreen();
     fullRedraw(editor);
 }

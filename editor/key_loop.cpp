@@ -32,9 +32,7 @@ void settleCursor(Editor& editor) {
     }
     if (editor.cursor.row > kWindowRows) {
         storeWindow(editor);
-        int before = editor.topLine;
         editor.topLine = std::min(kMaxTopLine, editor.topLine + 1);
-        editor.scrolledSinceTyping = editor.topLine != before;
         fullRedraw(editor);
         editor.cursor.row = kWindowRows;
     }
@@ -136,7 +134,7 @@ void runKeyLoop(Editor& editor) {
         }
         placeCursor(editor);
         writeStatus(editor);
-    } while (act(editor, nextKey(editor.screen)));
+    } while (act(editor, editor.screen.readPcKey()));
 }
 
 }  // namespace meridock::qe

@@ -6,6 +6,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/screen_cells.h"
+#include "services/keys.h"
 
 namespace meridock::qe {
 
@@ -54,7 +55,7 @@ void marginCommand(Editor& editor) {
     int selection = editor.margin;
     for (;;) {
         showSelection(screen, selection);
-        PcKey pressed = nextKey(screen);
+        PcKey pressed = screen.readPcKey();
         if (pressed == key::plain(key::kEnter)) break;
         if (pressed == key::extended(key::kRight)) selection = std::min(selection + 1, kScreenColumns);
         if (pressed == key::extended(key::kLeft)) selection = std::max(selection - 1, 1);

@@ -8,6 +8,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/screen_cells.h"
+#include "services/keys.h"
 
 namespace meridock::qe {
 
@@ -98,7 +99,7 @@ std::optional<PrintSettings> askForSettings(Screen& screen) {
     int column = kDigitColumn;
     for (;;) {
         screen.setCursor(line - 1, column - 1);
-        PcKey pressed = nextKey(screen);
+        PcKey pressed = screen.readPcKey();
         if (pressed == key::plain(key::kEsc)) return std::nullopt;
         if (pressed == key::plain(key::kEnter)) {
             line = line == kFirstSettingLine + kSettings - 1 ? kFirstSettingLine : line + 1;
@@ -166,7 +167,7 @@ void printCommand(Editor& editor) {
         if (!printed.ok()) {
             editor.screen.eraseLine(Position{kMessageLine, 1});
             paint(editor.screen, kMessageLine, kMessageColumn, kNotPrinted, kMessageAttribute);
-            nextKey(editor.screen);
+            editor.screen.readPcKey();
         }
     }
     editor.cursor = cursor;

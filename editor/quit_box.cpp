@@ -7,6 +7,7 @@
 #include "editor/editor_screen.h"
 #include "editor/save_dialogue.h"
 #include "editor/screen_cells.h"
+#include "services/keys.h"
 
 namespace meridock::qe {
 
@@ -69,7 +70,7 @@ void showQuitBox(Screen& screen) {
 // The answer in capitals; every other key is passed over.
 char readAnswer(Screen& screen) {
     for (;;) {
-        PcKey pressed = nextKey(screen);
+        PcKey pressed = screen.readPcKey();
         if (pressed.extended()) continue;
         char answer = static_cast<char>(pressed.code & ~0x20);
         if (answer == 'C' || answer == 'R' || answer == 'S') return answer;

@@ -103,7 +103,7 @@ void reformatCommand(Editor& editor) {
             editor.screen.eraseLine(Position{kMessageLine, 1});
             paint(editor.screen, kMessageLine, kMessageColumn, kTooBig, kMessageAttribute);
             editor.screen.setCursor(kMessageLine - 1, kWaitColumn - 1);
-            nextKey(editor.screen);
+            editor.screen.readPcKey();
             break;
     }
     fullRedraw(editor);

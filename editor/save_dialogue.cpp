@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/screen_cells.h"
+#include "services/keys.h"
 #include "services/fixed_text.h"
 
 namespace meridock::qe {
@@ -35,7 +36,7 @@ constexpr std::string_view kNotWritten =
 
 void showMessageAndWait(Editor& editor, std::string_view message) {
     paint(editor.screen, kMessageLine, kMessageColumn, message, kMessageAttribute);
-    nextKey(editor.screen);
+    editor.screen.readPcKey();
     editor.screen.eraseLine(Position{kMessageLine, 1});
 }
 
@@ -49,7 +50,7 @@ void askForName(Editor& editor) {
     int column = kNameColumn;
     for (;;) {
         screen.setCursor(kPromptLine - 1, column - 1);
-        PcKey pressed = nextKey(screen);
+        PcKey pressed = screen.readPcKey();
         if (pressed == key::plain(key::kEnter)) break;
         if (!pressed.extended()) {
             paint(screen, kPromptLine, column, std::string(1, static_cast<char>(pressed.code)),

@@ -19,9 +19,13 @@ void paint(Screen& screen, int line, int column, std::string_view text, uint8_t 
 }
 
 void paintAttribute(Screen& screen, int line, int column, int count, uint8_t attribute) {
-    std::string attributes(static_cast<size_t>(count), static_cast<char>(attribute));
-    screen.writeCells(Screen::CellPart::Attributes, count, cellNumber(line, column),
-                      bytes(attributes));
+    writeAttributes(screen, line, column,
+                    std::string(static_cast<size_t>(count), static_cast<char>(attribute)));
+}
+
+void writeAttributes(Screen& screen, int line, int column, std::string_view attributes) {
+    screen.writeCells(Screen::CellPart::Attributes, static_cast<int>(attributes.size()),
+                      cellNumber(line, column), bytes(attributes));
 }
 
 void writeCharacters(Screen& screen, int line, int column, std::string_view text) {
@@ -35,12 +39,6 @@ std::string readCharacters(const Screen& screen, int line, int column, int count
                      {reinterpret_cast<uint8_t*>(text.data()), text.size()});
     std::replace(text.begin(), text.end(), static_cast<char>(kFullBlock), ' ');
     return text;
-}
-
-uint8_t attributeAt(const Screen& screen, int line, int column) {
-    uint8_t attribute = 0;
-    screen.readCells(Screen::CellPart::Attributes, 1, cellNumber(line, column), {&attribute, 1});
-    return attribute;
 }
 
 }  // namespace meridock::qe

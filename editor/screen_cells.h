@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "services/keys.h"
 #include "services/screen.h"
 
 namespace meridock::qe {
@@ -17,13 +16,11 @@ constexpr uint8_t kFullBlock = 219;  // the margin marker; read back as a space
 void paint(Screen& screen, int line, int column, std::string_view text, uint8_t attribute);
 // Only the attributes of count cells.
 void paintAttribute(Screen& screen, int line, int column, int count, uint8_t attribute);
+// Only the attributes, one byte a cell.
+void writeAttributes(Screen& screen, int line, int column, std::string_view attributes);
 // Only the characters; the cells keep their attributes.
 void writeCharacters(Screen& screen, int line, int column, std::string_view text);
 // count characters from line, column on, full blocks turned into spaces.
 std::string readCharacters(const Screen& screen, int line, int column = 1, int count = 80);
-uint8_t attributeAt(const Screen& screen, int line, int column);
-
-// One key, both halves of an extended key together.
-inline PcKey nextKey(Screen& screen) { return screen.readPcKey(); }
 
 }  // namespace meridock::qe

@@ -27,12 +27,14 @@ void passMargin(Editor& editor) {
 // with it before the new character is typed.
 void carryCutWord(Editor& editor, uint8_t character) {
     if (!editor.wordWrap || editor.insertMode) return;
+    // When the window has moved up one line since, the typed character's row
+    // is one row higher; a row that left the window is not read back.
     int referenceRow = editor.wrapReference.row;
-    if (editor.scrolledSinceTyping && editor.cursor.column == 1 &&
+    if (editor.topLine == editor.topLineAtTyping + 1 && editor.cursor.column == 1 &&
         editor.cursor.row == referenceRow)
         --referenceRow;
     if (editor.wrapReference.column != editor.margin || editor.cursor.column != 1 ||
-        editor.cursor.row != referenceRow + 1)
+        editor.cursor.row != referenceRow + 1 || referenceRow < 1)
         return;
 
     std::string upper = readWindowRow(editor, referenceRow);
@@ -54,7 +56,7 @@ void typeOverwrite(Editor& editor, uint8_t character) {
     carryCutWord(editor, character);
     putAtCursor(editor, character);
     editor.wrapReference = {editor.cursor.row, editor.cursor.column - 1};
-    editor.scrolledSinceTyping = false;
+    editor.topLineAtTyping = editor.topLine;
     passMargin(editor);
 }
 

@@ -206,6 +206,16 @@ TEST_F(TypingTest, TheWordIsCarriedWhenTheWindowScrolledUnderTheCursor) {
     EXPECT_EQ(status().substr(8), at(23, 7));
 }
 
+TEST_F(TypingTest, AWordWhoseRowLeftTheWindowStaysWhereItIs) {
+    letter("A.LTR", numberedLines(30));
+    EXPECT_FALSE(edit(kMargin60 + std::string(54, 'a') + " hello" + repeat("<Down>", 21) + "<Home>X"));
+    EXPECT_EQ(row(1).substr(0, 7), "Xine 2 ");
+    handOff("A.LTR");
+    ASSERT_TRUE(edit(kMargin60 + std::string(54, 'a') + " hello" + repeat("<Down>", 21) +
+                     "<Home>X<Esc>S<Enter>"));
+    EXPECT_EQ(folder.read("A.LTR").substr(0, 70), std::string(54, 'a') + " hello\r\nXine 2\r\n");
+}
+
 TEST_F(TypingTest, TheCarryWorksInEveryColourScheme) {
     folder.write("QE.CFG", "COLOR IS: 01\r\n");
     handOff("A.LTR");
