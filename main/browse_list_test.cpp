@@ -306,7 +306,10 @@ TEST(BrowseList, LeavingWithoutTagsGoesToTheMenu) {
     BrowseOffice office(3);
     EXPECT_FALSE(office.browse("<Esc>"));
     EXPECT_FALSE(office.state.everyone);
-    EXPECT_FALSE(office.browse("<F1>"));
+    // F1: the General Print Options menu for everyone; "M" the main menu.
+    EXPECT_TRUE(office.browse("<F1>"));
+    EXPECT_NE(office.at(6, 24, 34).find("General Print Options"), std::string::npos);
+    EXPECT_FALSE(office.browse("<F1>m"));
     EXPECT_TRUE(office.state.everyone);
 }
 
