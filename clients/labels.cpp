@@ -1,0 +1,149 @@
+#include "clients/labels.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "clients/message_line.h"
+#include "clients/name_lines.h"
+#include "main/main_state.h"
+#include "services/printer.h"
+#include "services/services.h"
+
+namespace meridock {
+
+namespace {
+
+// Configuration lines read.
+constexpr size_t kPrinterLine = 1;
+constexpr size_t kLabelsLine = 2;
+
+// Six entries of width and count: dot matrix 1, 2, 3 across, then laser.
+constexpr LabelGeometry kGeometries[] = {{36, 1}, {36, 2}, {28, 3}, {36, 1}, {42, 2}, {28, 3}};
+
+constexpr size_t kSlots = 3;
+constexpr size_t kLabelLines = 5;
+constexpr size_t kLabelLength = 40;
+constexpr size_t kPrintLength = 80;
+
+constexpr std::string_view kHaltNotice = "Hit any key to halt labeling.";
+constexpr std::string_view kHaltQuestion = "Hit ENTER to continue or ESC to Quit Labels.";
+constexpr Position kHaltNoticeAt{6, 24};
+constexpr Position kHaltQuestionAt{6, 17};
+constexpr TextStyle kHaltNoticeStyle = brightStyle(colour::kWhite, colour::kRed);
+constexpr TextStyle kHaltQuestionStyle = brightStyle(colour::kWhite, colour::kBlue);
+
+using Label = std::array<std::string, kLabelLines>;
+
+Label emptyLabel() {
+    Label label;
+    label.fill(std::string(kLabelLength, ' '));
+    return label;
+}
+
+// The client's five label lines, blank lines closed up to the bottom.
+Label labelFor(const ClientRecord& client) {
+    Label label = emptyLabel();
+    auto line = [&](size_t n, std::string_view text) { label[n - 1] = padRight(text, kLabelLength); };
+    if (client.isCompany() && !isBlank(client.get(client::kContact))) {
+        line(1, client.get(client::kContact));
+        line(2, client.get(client::kName));
+    } else if (client.isCompany()) {
+        line(1, client.get(client::kName));
+    } else {
+        line(1, nameLine(client));
+    }
+    line(3, client.get(client::kAddress1));
+    line(4, client.get(client::kAddress2));
+    line(5, cityLine(client));
+    std::stable_partition(label.begin(), label.end(),
+                          [](const std::string& text) { return !isBlank(text); });
+    return label;
+}
+
+// The labels of the row being filled and the printing of it.
+class LabelRow {
+public:
+    LabelRow(Printer& printer, LabelGeometry geometry) : printer_(printer), geometry_(geometry) {
+        clear();
+    }
+
+    // The client's label in the next slot; a full row is printed first.
+    void add(const ClientRecord& client) {
+        if (++count_ > geometry_.across) print();
+        slots_[next_++] = labelFor(client);
+    }
+
+    // The row as far as it is filled, if it holds any text.
+    void finish() {
+        bool any = std::any_of(slots_.begin(), slots_.end(), [](const Label& label) {
+            return !isBlank(label[0]);
+        });
+        if (any) print();
+    }
+
+private:
+    void clear() {
+        slots_.fill(emptyLabel());
+        next_ = 0;
+    }
+
+    // Each label line: all three slots, all 40 characters, at columns 1,
+    // width + 1 and 2 x width + 1; what would pass column 80 lands on it.
+    void print() {
+        for (size_t n = 0; n < kLabelLines; ++n) {
+            std::string line(kPrintLength, ' ');
+            for (size_t slot = 0; slot < kSlots; ++slot) {
+                size_t column = slot * size_t(geometry_.width);
+                for (char c : slots_[slot][n]) line[std::min(column++, kPrintLength - 1)] = c;
+            }
+            printer_.writeAdvancing(1, line);
+        }
+        printer_.writeAdvancing(1, {});
+        clear();
+        count_ = 1;
+    }
+
+    Printer& printer_;
+    LabelGeometry geometry_;
+    std::array<Label, kSlots> slots_;
+    size_t next_ = 0;
+    int count_ = 0;  // labels in the row, the one being added included
+};
+
+// True when the user chose to go on.
+bool goOnAfterHalt(Screen& screen) {
+    screen.display(kHaltQuestionAt, kHaltQuestion, kHaltQuestionStyle);
+    if (endingKeyIsEsc(screen)) return false;
+    screen.eraseLine(kHaltNoticeAt);
+    screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
+    return true;
+}
+
+}  // namespace
+
+LabelGeometry labelGeometry(char printer, char labels) {
+    int base = printer == 'L' || printer == 'l' ? 4 : 1;
+    int index = labels >= '1' && labels <= '3' ? base + (labels - '1') : std::max(1, base - 1);
+    return kGeometries[index - 1];
+}
+
+void printLabels(MainState& state, RunFor who) {
+    Screen& screen = state.services.screen;
+    if (!printerReady(screen)) return;
+    screen.clearScreen();
+    screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
+    Printer printer;
+    printer.openOutput();
+    LabelRow row(printer,
+                 labelGeometry(state.configValue(kPrinterLine)[0], state.configValue(kLabelsLine)[0]));
+    RunOrder order(state, who);
+    while (auto client = order.next()) {
+        if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;
+        row.add(*client);
+    }
+    row.finish();
+    closePrintJob(screen, printer);
+}
+
+}  // namespace meridock

@@ -1,0 +1,58 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "main/client_record.h"
+
+namespace meridock {
+
+class Printer;
+class Screen;
+struct MainState;
+
+// Whom a print run is for. A run for everyone (from the General Print Options
+// menu) goes over the client file in SORT-KEY order with the browse list's
+// selection applied and ends at the main menu; a tagged run (from the tag
+// list) goes over the tag table in its order, selection not applied, and ends
+// at the tag list.
+enum class RunFor { Everyone, Tagged };
+
+// The clients of a run, one after the other, read one ahead so that a run
+// knows whether another client follows. A tagged client no longer on file is
+// skipped. The run must leave the client file alone meanwhile.
+class RunOrder {
+public:
+    RunOrder(MainState& state, RunFor who);
+
+    // The next client; nothing when the run has none left.
+    std::optional<ClientRecord> next();
+    // Whether a client follows the one `next` gave last.
+    bool more() const { return upcoming_.has_value(); }
+    // That following client's NAME as the tag table holds it (tagged runs).
+    std::string_view upcomingTagName() const;
+
+private:
+    void fetch();
+
+    MainState& state_;
+    RunFor who_;
+    bool positioned_ = false;  // everyone: the client file is positioned for readNext
+    size_t entry_ = 0;         // tagged: the next tag entry to look up
+    size_t upcomingEntry_ = 0;
+    std::optional<ClientRecord> upcoming_;
+};
+
+// The printer-ready question on a cleared screen. False on ESC: the run is
+// cancelled before anything is printed.
+bool printerReady(Screen& screen);
+
+// The halt check of labels and letters before each client: true when a key
+// has been pressed (it is read, both halves of an extended key, and dropped).
+bool haltKeyPressed(Screen& screen);
+
+// Ends the print job. When the printer could not take it (it could not be
+// opened, written or delivered), says so on the screen and waits for a key,
+// so that a lost job never goes unnoticed.
+void closePrintJob(Screen& screen, Printer& printer);
+
+}  // namespace meridock
