@@ -10,8 +10,21 @@ namespace meridock {
 // An indexed file of fixed-length records with a unique prime key (a fixed
 // span of the record), kept as one SQLite database under the file's name.
 // Key order is byte order. Every write, rewrite and delete is durable when it
-// returns a '0' status. A failing operation leaves the open mode unchanged and
-// stores nothing.
+// returns a '0' status (write-ahead log, synced at every change). A failing
+// operation leaves the open mode unchanged and stores nothing.
+//
+// At rest, after close, the file is one file (no side files): a copy of it is
+// a backup. While open it is held by this program alone: another program's
+// open gets "93". A file that is not one of ours (another program's data,
+// garbage, empty, cut short, or an indexed file of another record layout) is
+// refused at open with "92" and left untouched; damage found later gives "92"
+// at the read. Where the folder or the file may not be written, the file
+// opens for reading and every write, rewrite and delete gives "90", as a full
+// disk does.
+//
+// Position: after open, before the first record. After a read (next or
+// previous) the position is the record read; a read that finds no record
+// ("10") leaves it there. Writes, rewrites and deletes do not move it.
 class IndexedFile {
 public:
     enum class Relation { Equal, Greater, NotLess, Less };

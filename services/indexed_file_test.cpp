@@ -546,22 +546,28 @@ TEST_F(IndexedFileTest, FullDiskFailsTheWriteAndStoresNothing) {
 // that is not. A new file cannot be made there.
 TEST_F(IndexedFileTest, ReadOnlyFolderFailsAtTheWrite) {
     fill({"A"});
-    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
-    struct Case {
-        const char* what;
-        fs::perms filePerms;
-    };
-    const Case cases[] = {
-        {"folder and file read-only", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
-        {"folder read-only, file writable", fs::perms::all},
-    };
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+    const perms folderReadOnly = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
+    // Root writes anywhere: the check runs as the user nobody instead.
     auto asAnotherUser = [](const std::function<int()>& body) {
         return inChild([&] {
             if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
             return body();
         });
     };
+    if (asAnotherUser([] { return 0; }) != 0) GTEST_SKIP() << "cannot run as another user here";
+
+    struct Case {
+        const char* what;
+        perms filePerms;
+    };
+    const Case cases[] = {
+        {"folder and file read-only", readOnly},
+        {"folder read-only, file writable", readWrite},
+    };
+    fs::permissions(folder.path(), folderReadOnly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::permissions("MERIDOCK.DAT", c.filePerms);
@@ -582,7 +588,8 @@ TEST_F(IndexedFileTest, ReadOnlyFolderFailsAtTheWrite) {
         });
         EXPECT_EQ(creating, 0);
     }
-    fs::permissions("MERIDOCK.DAT", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(folder.path(), perms::owner_all);
+    fs::permissions("MERIDOCK.DAT", perms::owner_read | perms::owner_write);
     IndexedFile file("MERIDOCK.DAT", kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec, keys;
