@@ -141,6 +141,9 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
     std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return status::kIoError;
+    mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);

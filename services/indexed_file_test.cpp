@@ -557,7 +557,8 @@ TEST_F(IndexedFileTest, ReadOnlyFolderFailsAtTheWrite) {
             return body();
         });
     };
-    if (asAnotherUser([] { return 0; }) != 0) GTEST_SKIP() << "cannot run as another user here";
+    if (asAnotherUser([] { return access(".", R_OK | X_OK) == 0 ? 0 : 11; }) != 0)
+        GTEST_SKIP() << "cannot run as another user in this folder here";
 
     struct Case {
         const char* what;
