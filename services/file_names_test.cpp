@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "services/settings.h"
@@ -56,11 +57,15 @@ TEST(FileNamesTest, NamesBecomePaths) {
 TEST(FileNamesTest, DriveCIsTheHomeFolderByDefault) {
     testing::OfficeFolder folder;
     const char* home = std::getenv("HOME");
-    std::string saved = home ? home : "";
+    std::optional<std::string> saved;
+    if (home) saved = home;
     setenv("HOME", folder.path().c_str(), 1);
     folder.write("QE.CFG", "x");
     EXPECT_EQ(resolveFileName("C:\\qe.cfg", Settings{}), folder.path() / "QE.CFG");
-    setenv("HOME", saved.c_str(), 1);
+    if (saved)
+        setenv("HOME", saved->c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(FileNamesTest, CurrentSettingsAreUsed) {
