@@ -48,6 +48,24 @@ bool isSpecialFile(std::string_view upperName) {
     return false;
 }
 
+bool askLetterFileName(Screen& screen, std::string_view promptLine24, std::string& name) {
+    name.assign(kNameLength, ' ');
+    screen.ringBell();
+    screen.display(Position{24, 1}, padRight(promptLine24, 80) + padRight(kPromptLine25, 80),
+                   kPromptStyle);
+    screen.display(Position{25, 5}, "==>", kArrowStyle);
+    screen.accept(Position{25, 19}, name, kNameStyle);
+    if (screen.keyStatus().isEsc() || isBlank(name)) return false;
+    name = upperAscii(name);
+    return true;
+}
+
+void showSpecialFileRefusal(Screen& screen) {
+    screen.eraseLine(Position{24, 1});
+    screen.eraseLine(Position{25, 1});
+    screen.display(Position{24, 13}, kRefusal, kRefusalStyle);
+}
+
 void editLetter(MainState& state) {
     Screen& screen = state.services.screen;
     Programs& programs = state.services.programs;
@@ -55,20 +73,9 @@ void editLetter(MainState& state) {
         screen.clearScreen();
         programs.setCommandLine("TINTLIST");
         programs.runCommandLine();
-
-        state.letterFileName.assign(kNameLength, ' ');
-        screen.ringBell();
-        screen.display(Position{24, 1}, padRight(kPromptLine24, 80) + padRight(kPromptLine25, 80),
-                       kPromptStyle);
-        screen.display(Position{25, 5}, "==>", kArrowStyle);
-        screen.accept(Position{25, 19}, state.letterFileName, kNameStyle);
-        if (screen.keyStatus().isEsc() || isBlank(state.letterFileName)) return;
-
-        state.letterFileName = upperAscii(state.letterFileName);
+        if (!askLetterFileName(screen, kPromptLine24, state.letterFileName)) return;
         if (!isSpecialFile(state.letterFileName)) break;
-        screen.eraseLine(Position{24, 1});
-        screen.eraseLine(Position{25, 1});
-        screen.display(Position{24, 13}, kRefusal, kRefusalStyle);
+        showSpecialFileRefusal(screen);
         readOneKey(screen);
     }
     writeHandOff(state);
