@@ -78,6 +78,9 @@ FileStatus TextFile::openOutput(std::string_view name) {
         if (!error) path = target.is_absolute() ? target : path.parent_path() / target;
     }
     if (fs::is_directory(path, error)) return status::kIoError;
+    // A file the user may not write stays as it is, though the folder would
+    // let a new one take its place.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return status::kIoError;
 
     fs::path directory = path.parent_path();
     std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
