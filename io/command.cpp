@@ -1,0 +1,218 @@
+#include "io/command.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "io/birthdays.h"
+#include "io/duplicates.h"
+#include "io/office_files.h"
+#include "services/clock.h"
+
+namespace meridock {
+
+const char* const kIoUsage =
+    "usage: meridock-io [--folder DIR] COMMAND\n"
+    "works on the client file MERIDOCK.DAT and the memo file MERIMEMO.DAT of the folder\n"
+    "(the current directory unless --folder says), never while meridock runs on them.\n"
+    "\n"
+    "  export [--format csv|vcard] [--select all|individuals|companies] [--output FILE]\n"
+    "      CSV (UTF-8, a header of the field names) or vCard 4.0, to FILE or standard output\n"
+    "  import FILE [--format csv|vcard] [--map FIELD=Column[+Column]]... [--columns F1,F2,...]\n"
+    "              [--kind individual|company] [--update] [--dry-run]\n"
+    "      CSV with a header row (field names, or columns named by --map), or without one\n"
+    "      (--columns gives the field of each column); vCard 3.0 or 4.0 (.vcf). A client\n"
+    "      whose SORT-KEY exists is left as it is unless --update. Every import is logged.\n"
+    "  import --undo [--dry-run]\n"
+    "      takes back the last import: removes what it added, puts back what it replaced\n"
+    "  duplicates\n"
+    "      clients that are probably the same person or company\n"
+    "  birthdays [--next N]\n"
+    "      individuals whose birthday falls in the next N days (30 unless given)\n"
+    "\n"
+    "fields: SORT-KEY TITLE NAME SUFFIX SALUTATION-NAME ADDRESS-1 ADDRESS-2 CITY STATE ZIP\n"
+    "        HOME-PHONE WORK-PHONE COMMENT BIRTH-DATE CONTACT RECORD-TYPE MEMO-LINE-1..8,\n"
+    "        and for import MEMO (the memo as one text)\n"
+    "exit: 0 done, 1 done but rows were reported and left out, 2 nothing done\n";
+
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, std::string_view tail) {
+    if (text.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char c = text[text.size() - tail.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+std::chrono::year_month_day todayOf(const Clock& clock) {
+    std::string digits = clock.systemDateFullYear();  // YYYYMMDD
+    return {std::chrono::year{std::stoi(digits.substr(0, 4))},
+            std::chrono::month{unsigned(std::stoi(digits.substr(4, 2)))},
+            std::chrono::day{unsigned(std::stoi(digits.substr(6, 2)))}};
+}
+
+// Opens the files for reading out of them; the entries, or empty after
+// reporting why not.
+std::optional<std::vector<ClientEntry>> readEntries(std::ostream& err) {
+    OfficeFiles files;
+    if (auto failure = files.open(OfficeFiles::Missing::Refuse)) {
+        err << "meridock-io: " << *failure << '\n';
+        return std::nullopt;
+    }
+    return files.readAll();
+}
+
+int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+    auto entries = readEntries(err);
+    if (!entries) return kNothingDone;
+    std::vector<ClientEntry> chosen = selectEntries(std::move(*entries), command.selection);
+    std::string text = command.format == ExchangeFormat::Csv
+                           ? exportCsv(chosen)
+                           : exportVcards(chosen, int(todayOf(clock).year()));
+    if (command.file.empty()) {
+        out << text;
+        return kDone;
+    }
+    std::ofstream file(command.file, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        err << "meridock-io: " << command.file << " cannot be written\n";
+        return kNothingDone;
+    }
+    out << chosen.size() << (chosen.size() == 1 ? " client" : " clients") << " written to " << command.file << '\n';
+    return kDone;
+}
+
+}  // namespace
+
+std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, std::string& error) {
+    IoCommand command;
+    bool formatGiven = false;
+    std::optional<IoCommand::Verb> verb;
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            command.verb = IoCommand::Verb::Help;
+            return command;
+        }
+        if (arg == "--folder" || arg == "--format" || arg == "--select" || arg == "--output" || arg == "--map" ||
+            arg == "--columns" || arg == "--kind" || arg == "--next") {
+            std::optional<std::string> given = value();
+            if (!given) return fail(arg + " needs a value");
+            if (arg == "--folder") {
+                command.folder = *given;
+            } else if (arg == "--format") {
+                if (*given != "csv" && *given != "vcard") return fail("--format is csv or vcard");
+                command.format = *given == "csv" ? ExchangeFormat::Csv : ExchangeFormat::Vcard;
+                formatGiven = true;
+            } else if (arg == "--select") {
+                if (*given == "all") command.selection = ExportSelection::All;
+                else if (*given == "individuals") command.selection = ExportSelection::Individuals;
+                else if (*given == "companies") command.selection = ExportSelection::Companies;
+                else return fail("--select is all, individuals or companies");
+            } else if (arg == "--output") {
+                command.file = *given;
+            } else if (arg == "--map") {
+                if (auto problem = command.import.mapping.addMapping(*given)) return fail(*problem);
+            } else if (arg == "--columns") {
+                if (auto problem = command.import.mapping.setColumns(*given)) return fail(*problem);
+            } else if (arg == "--kind") {
+                if (*given != "individual" && *given != "company") return fail("--kind is individual or company");
+                command.import.kind = *given == "company" ? DefaultKind::Company : DefaultKind::Individual;
+            } else {
+                char* end = nullptr;
+                long days = std::strtol(given->c_str(), &end, 10);
+                if (given->empty() || *end != '\0' || days < 1 || days > 366)
+                    return fail("--next is a number of days from 1 to 366");
+                command.days = int(days);
+            }
+        } else if (arg == "--update") {
+            command.import.update = true;
+        } else if (arg == "--dry-run") {
+            command.import.dryRun = true;
+        } else if (arg == "--undo") {
+            if (verb != IoCommand::Verb::Import) return fail("--undo goes with import");
+            verb = IoCommand::Verb::Undo;
+        } else if (arg.starts_with("-")) {
+            return fail("unknown option " + arg);
+        } else if (!verb) {
+            if (arg == "export") verb = IoCommand::Verb::Export;
+            else if (arg == "import") verb = IoCommand::Verb::Import;
+            else if (arg == "duplicates") verb = IoCommand::Verb::Duplicates;
+            else if (arg == "birthdays") verb = IoCommand::Verb::Birthdays;
+            else if (arg == "help") verb = IoCommand::Verb::Help;
+            else return fail("unknown command " + arg);
+        } else if (verb == IoCommand::Verb::Import && command.file.empty()) {
+            command.file = arg;
+        } else {
+            return fail("unexpected argument " + arg);
+        }
+    }
+    if (!verb) return fail("no command given");
+    command.verb = *verb;
+    if (command.verb == IoCommand::Verb::Import && command.file.empty()) return fail("import needs a file");
+    if (command.verb == IoCommand::Verb::Undo && !command.file.empty())
+        return fail("import --undo takes no file");
+    if (command.verb == IoCommand::Verb::Import && !formatGiven &&
+        (endsWithIgnoringCase(command.file, ".vcf") || endsWithIgnoringCase(command.file, ".vcard")))
+        command.format = ExchangeFormat::Vcard;
+    command.import.format = command.format;
+    command.import.sourceName = command.file;
+    return command;
+}
+
+int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+    switch (command.verb) {
+        case IoCommand::Verb::Help:
+            out << kIoUsage;
+            return kDone;
+        case IoCommand::Verb::Export:
+            return runExport(command, clock, out, err);
+        case IoCommand::Verb::Import: {
+            auto text = readWhole(command.file);
+            if (!text) {
+                err << "meridock-io: " << command.file << " cannot be read; nothing was imported\n";
+                return kNothingDone;
+            }
+            return runImport(*text, command.import, out, err);
+        }
+        case IoCommand::Verb::Undo:
+            return runUndo(command.import.dryRun, out, err);
+        case IoCommand::Verb::Duplicates: {
+            auto entries = readEntries(err);
+            if (!entries) return kNothingDone;
+            out << duplicateReport(findDuplicates(*entries));
+            return kDone;
+        }
+        case IoCommand::Verb::Birthdays: {
+            auto entries = readEntries(err);
+            if (!entries) return kNothingDone;
+            auto today = todayOf(clock);
+            out << birthdayReport(upcomingBirthdays(*entries, today, command.days), today, command.days);
+            return kDone;
+        }
+    }
+    return kNothingDone;
+}
+
+}  // namespace meridock

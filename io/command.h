@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/import.h"
+
+namespace meridock {
+
+class Clock;
+
+// A command line of meridock-io, taken apart.
+struct IoCommand {
+    enum class Verb { Export, Import, Undo, Duplicates, Birthdays, Help };
+    Verb verb = Verb::Help;
+    std::string folder;  // --folder: the office folder, else the current directory
+    ExchangeFormat format = ExchangeFormat::Csv;
+    ExportSelection selection = ExportSelection::All;
+    std::string file;  // import: the file read; export: --output (empty: standard output)
+    ImportOptions import;
+    int days = 30;
+};
+
+// The usage text.
+extern const char* const kIoUsage;
+
+// Parses the arguments (without the program name); the message when they
+// are not a command.
+std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, std::string& error);
+
+// Runs the command in the current directory (main() moves to --folder
+// first). Returns the exit code (see import.h).
+int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err);
+
+}  // namespace meridock

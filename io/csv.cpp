@@ -1,0 +1,98 @@
+#include "io/csv.h"
+
+namespace meridock {
+
+CsvTable readCsv(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    CsvTable table;
+    size_t i = 0;
+    int line = 1;
+    while (i < text.size()) {
+        CsvRow row{line, {}};
+        std::string field;
+        std::string problem;
+        bool rowEnded = false;
+        while (!rowEnded) {
+            // One field, starting at i.
+            if (i < text.size() && text[i] == '"') {
+                int openedOn = line;
+                ++i;
+                bool closed = false;
+                while (i < text.size()) {
+                    char c = text[i++];
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            field += '"';
+                            ++i;
+                            continue;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field += c;
+                }
+                if (!closed) {
+                    problem = "a quoted field opened on line " + std::to_string(openedOn) + " is not closed";
+                    break;
+                }
+                if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                    problem = "text after the closing quote of a field";
+                    break;
+                }
+            } else {
+                while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                    if (text[i] == '"') {
+                        problem = "a quote inside a field that does not start with one";
+                        break;
+                    }
+                    field += text[i++];
+                }
+                if (!problem.empty()) break;
+            }
+            row.fields.push_back(std::move(field));
+            field.clear();
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+            ++line;
+            rowEnded = true;
+        }
+        if (!problem.empty()) {
+            table.problems.push_back({row.line, problem});
+            while (i < text.size() && text[i] != '\n') ++i;  // go on at the next line
+            if (i < text.size()) ++i;
+            ++line;
+            continue;
+        }
+        bool empty = row.fields.size() == 1 && row.fields[0].empty();
+        if (!empty) table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::string csvField(std::string_view value) {
+    bool quoted = value.find_first_of(",\"\r\n") != std::string_view::npos ||
+                  (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+    if (!quoted) return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string csvRow(const std::vector<std::string>& fields) {
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        out += csvField(fields[i]);
+    }
+    return out + "\r\n";
+}
+
+}  // namespace meridock

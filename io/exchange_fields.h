@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/client_record.h"
+
+namespace meridock {
+
+// The fields of a client and its memo as the exchange files (CSV, vCard)
+// name them, in the order of the client record and then the memo lines.
+enum class ExchangeField {
+    SortKey, Title, Name, Suffix, SalutationName, Address1, Address2, City, State, Zip,
+    HomePhone, WorkPhone, Comment, BirthDate, Contact, RecordType,
+    MemoLine1, MemoLine2, MemoLine3, MemoLine4, MemoLine5, MemoLine6, MemoLine7, MemoLine8,
+    // Import only: the whole memo as one text, its lines separated by line
+    // breaks, long lines wrapped at 60 characters.
+    Memo,
+};
+constexpr size_t kExchangeFieldCount = size_t(ExchangeField::Memo) + 1;
+// The fields an export writes: all but the memo as one text.
+constexpr size_t kExportedFieldCount = size_t(ExchangeField::Memo);
+
+struct ExchangeFieldInfo {
+    std::string_view name;  // header name: "SORT-KEY", "MEMO-LINE-1", ...
+    FieldSpan span;         // in the client record, or in the memo record
+    bool inMemo;
+};
+const ExchangeFieldInfo& fieldInfo(ExchangeField field);
+
+// The field a header or mapping name stands for. Case, spaces, hyphens and
+// underscores do not matter: "Sort Key", "sort_key" and "SORT-KEY" are one.
+std::optional<ExchangeField> fieldNamed(std::string_view name);
+
+// A client and its memo as they travel between the files and an exchange file.
+struct ClientEntry {
+    ClientRecord client;
+    MemoRecord memo;
+    bool hasMemo = false;  // a memo record goes with the client
+};
+
+// The value of a field for an export: UTF-8, trailing spaces dropped. An
+// individual has no CONTACT and a company no BIRTH-DATE (they share positions).
+std::string exportedValue(const ClientEntry& entry, ExchangeField field);
+
+// Values of an imported row or card, UTF-8 as read; a field not given is empty.
+struct ImportedValues {
+    std::array<std::optional<std::string>, kExchangeFieldCount> values;
+    std::optional<std::string>& operator[](ExchangeField f) { return values[size_t(f)]; }
+    const std::optional<std::string>& operator[](ExchangeField f) const { return values[size_t(f)]; }
+};
+
+enum class DefaultKind { Individual, Company };
+
+// Builds the client and its memo from imported values: text made code page
+// 437 and checked against each field's length, the birth date taken in any of
+// the usual spellings and stored as MMDDYY, SORT-KEY built from NAME by the
+// form's rule (a SORT-KEY value is not used). The kind is RECORD-TYPE's when
+// it is given, else the default. The memo has the client's key. On a bad
+// value: no entry, and `problem` says what is wrong.
+std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind kind,
+                                      std::string& problem);
+
+// MMDDYY from "MMDDYY", "M/D/YY", "M/D/YYYY", "YYYY-MM-DD", "YYYYMMDD" or
+// "--MMDD" (no year: year 00); "000000" is no date. Empty when it is none of these
+// or not a date of the calendar.
+std::optional<std::string> birthDateDigits(std::string_view text);
+
+}  // namespace meridock

@@ -1,0 +1,308 @@
+#include "io/import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "io/io_fixture.h"
+#include "services/testing.h"
+
+namespace meridock {
+namespace {
+
+using testing::individual;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome import(std::string_view text, ImportOptions options = {}) {
+    std::ostringstream out, err;
+    int code = runImport(text, options, out, err);
+    return {code, out.str(), err.str()};
+}
+
+Outcome undo(bool dryRun = false) {
+    std::ostringstream out, err;
+    int code = runUndo(dryRun, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string nameOf(const std::string& record) { return std::string(trimRight(ClientRecord{record}.get(client::kName))); }
+
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const std::string& r : testing::clientRecords()) out.push_back(nameOf(r));
+    return out;
+}
+
+// A file from another program: its own header names, mapped on the command
+// line; a quoted comma, a line break in the notes, a UTF-8 name, a bad row.
+constexpr std::string_view kForeignCsv =
+    "Full Name,Street,Town,St,Postal Code,Phone,Notes\r\n"
+    "\"Public, John Q.\",12 Elm St,Lakeview,OH,44001,555-0101,\r\n"
+    "Ann Lee,\"4 Oak Ave, Suite 2\",Lakeview,OH,44001,555-0102,\"Two cars.\r\nCall after 5.\"\r\n"
+    "Ren\xC3\xA9" "e Mu\xC3\xB1oz,1 Calle Mayor,Montr\xC3\xA9" "al,QC,H2X 1Y4,,\r\n"
+    "Bob Ray,9 Pine Rd,Springfield,Illinois,62701,555-0103,\r\n"
+    "Cy Young,3 Ash Ct,Lakeview,OH,44001,555-0104,\r\n";
+
+ImportOptions foreignMapping() {
+    ImportOptions options;
+    for (const char* mapping : {"NAME=Full Name", "ADDRESS-1=Street", "CITY=Town", "STATE=St", "ZIP=Postal Code",
+                                "HOME-PHONE=Phone", "MEMO=Notes"})
+        EXPECT_EQ(options.mapping.addMapping(mapping), std::nullopt);
+    options.sourceName = "contacts.csv";
+    return options;
+}
+
+TEST(ImportTest, ACsvFromAnotherProgramWithABadRow) {
+    testing::OfficeFolder folder;
+    Outcome result = import(kForeignCsv, foreignMapping());
+    EXPECT_EQ(result.code, kDoneWithProblems);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "line 6: skipped: STATE is longer than 2 characters\n"
+              "log: IMPORTS/IMPORT0001.LOG\n"
+              "4 clients added, 0 updated, 0 existing left as they are, 0 already as imported, 1 row skipped\n");
+    // "Public, John Q." is a name whose last word is "Q.".
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann Lee", "Ren\x82" "e Mu\xA4oz", "Public, John Q.", "Cy Young"}));
+    std::vector<std::string> clients = testing::clientRecords();
+    ClientRecord ann{clients[0]};
+    EXPECT_EQ(ann.sortKey(), "LEE ANN             ");
+    EXPECT_EQ(ann.get(client::kAddress1), padRight("4 Oak Ave, Suite 2", 30));
+    EXPECT_EQ(ann.get(client::kBirthDate), "000000");
+    ClientRecord renee{clients[1]};
+    EXPECT_EQ(renee.get(client::kCity), padRight("Montr\x82" "al", 20));
+    EXPECT_EQ(renee.get(client::kZip), padRight("H2X 1Y4", 10));
+    std::vector<std::string> memos = testing::memoRecords();
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0], padRight("LEE ANN", 20) + padRight("Two cars.", 60) + padRight("Call after 5.", 60) +
+                            std::string(6 * 60, ' '));
+}
+
+TEST(ImportTest, HeaderNamesAndJoinedColumns) {
+    testing::OfficeFolder folder;
+    ImportOptions options;
+    ASSERT_EQ(options.mapping.addMapping("NAME=First+Last"), std::nullopt);
+    Outcome result = import("First,Last,zip,Email\n John ,Smith,44001,js@example.com\nMary,,44002,\n", options);
+    EXPECT_EQ(result.code, kDone) << result.out << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "note: the column \"Email\" is not used");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mary", "John Smith"}));
+}
+
+TEST(ImportTest, ColumnsByPositionForAFileWithoutAHeader) {
+    testing::OfficeFolder folder;
+    ImportOptions options;
+    options.kind = DefaultKind::Company;
+    ASSERT_EQ(options.mapping.setColumns("NAME,,ZIP"), std::nullopt);
+    Outcome result = import("The Globe,ignored,44001\nAcme,x,44002\n", options);
+    EXPECT_EQ(result.code, kDone) << result.out << result.err;
+    std::vector<std::string> clients = testing::clientRecords();
+    ASSERT_EQ(clients.size(), 2u);
+    EXPECT_EQ(ClientRecord{clients[1]}.sortKey(), "GLOBE               ");
+    EXPECT_TRUE(ClientRecord{clients[1]}.isCompany());
+}
+
+TEST(ImportTest, AMappingThatDoesNotFitTheFileImportsNothing) {
+    struct Case {
+        const char* mapping;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"NAME=Who", "Name,Zip\nAnn,1\n", "meridock-io: the mapping of NAME names the column \"Who\", which the header does not have; nothing was imported\n"},
+        {nullptr, "Full Name,Zip\nAnn,1\n", "meridock-io: no column gives the NAME (name one with --map NAME=Column); nothing was imported\n"},
+        {nullptr, "Name,NAME\nAnn,Bob\n", "meridock-io: two columns are named NAME; nothing was imported\n"},
+        {nullptr, "", "meridock-io: the file has no header row; nothing was imported\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::OfficeFolder folder;
+        ImportOptions options;
+        if (c.mapping) {
+            ASSERT_EQ(options.mapping.addMapping(c.mapping), std::nullopt);
+        }
+        Outcome result = import(c.text, options);
+        EXPECT_EQ(result.code, kNothingDone);
+        EXPECT_EQ(result.err, c.error);
+        EXPECT_FALSE(folder.exists("MERIDOCK.DAT"));
+    }
+}
+
+TEST(ImportTest, RowsOfTheWrongWidthAndRepeatedKeysAreSkipped) {
+    testing::OfficeFolder folder;
+    Outcome result = import("NAME,ZIP\nAnn Lee,1\nBob Ray\nann lee,2\nCy Young,3,extra\n");
+    EXPECT_EQ(result.code, kDoneWithProblems);
+    EXPECT_EQ(result.out,
+              "line 3: skipped: the row has 1 fields where 2 are expected\n"
+              "line 4: skipped: LEE ANN has the SORT-KEY of line 2\n"
+              "line 5: skipped: the row has 3 fields where 2 are expected\n"
+              "log: IMPORTS/IMPORT0001.LOG\n"
+              "1 client added, 0 updated, 0 existing left as they are, 0 already as imported, 3 rows skipped\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann Lee"}));
+}
+
+TEST(ImportTest, AnExistingClientIsReportedAndLeftUnlessUpdate) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Ann Lee"}, {client::kZip, "11111"}}, {"old memo"})});
+    const std::vector<std::string> before = testing::clientRecords();
+    const std::vector<std::string> memosBefore = testing::memoRecords();
+
+    Outcome left = import("NAME,ZIP,MEMO-LINE-1\nANN LEE,22222,new memo\nBob Ray,33333,\n");
+    EXPECT_EQ(left.code, kDone);
+    EXPECT_EQ(left.out.substr(0, left.out.find('\n')),
+              "line 2: LEE ANN exists already; not changed (--update replaces it)");
+    EXPECT_EQ(testing::clientRecords()[0], before[0]);
+    EXPECT_EQ(testing::memoRecords(), memosBefore);
+
+    ImportOptions update;
+    update.update = true;
+    Outcome replaced = import("NAME,ZIP,MEMO-LINE-1\nANN LEE,22222,new memo\nBob Ray,33333,\n", update);
+    EXPECT_EQ(replaced.code, kDone) << replaced.out << replaced.err;
+    EXPECT_EQ(replaced.out,
+              "log: IMPORTS/IMPORT0002.LOG\n"
+              "0 clients added, 1 updated, 0 existing left as they are, 1 already as imported, 0 rows skipped\n");
+    std::vector<std::string> clients = testing::clientRecords();
+    EXPECT_EQ(ClientRecord{clients[0]}.get(client::kName), padRight("ANN LEE", 30));
+    EXPECT_EQ(ClientRecord{clients[0]}.get(client::kZip), padRight("22222", 10));
+    EXPECT_EQ(testing::memoRecords()[0].substr(20, 60), padRight("new memo", 60));
+
+    // Undo puts the replaced client and memo back.
+    Outcome undone = undo();
+    EXPECT_EQ(undone.code, kDone) << undone.out << undone.err;
+    EXPECT_EQ(testing::clientRecords()[0], before[0]);
+    EXPECT_EQ(testing::memoRecords(), memosBefore);
+}
+
+TEST(ImportTest, ADryRunChangesNothing) {
+    testing::OfficeFolder folder;
+    ImportOptions dry = foreignMapping();
+    dry.dryRun = true;
+
+    // An empty folder stays empty.
+    Outcome first = import(kForeignCsv, dry);
+    EXPECT_EQ(first.code, kDoneWithProblems);
+    EXPECT_EQ(first.out,
+              "line 6: skipped: STATE is longer than 2 characters\n"
+              "line 2: would add the client Q. PUBLIC, JOHN\n"
+              "line 3: would add the client LEE ANN\n"
+              "line 3: would add the memo of LEE ANN\n"
+              "line 5: would add the client MU\xC3\xB1OZ REN\xC3\xA9" "E\n"
+              "line 7: would add the client YOUNG CY\n"
+              "dry run, nothing changed: 4 clients would be added, 0 would be updated, 0 existing left as they "
+              "are, 0 already as imported, 1 row skipped\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+
+    // Files that exist keep every byte.
+    testing::storeEntries({individual({{client::kName, "Ann Lee"}})});
+    std::string clientFile = folder.read("MERIDOCK.DAT"), memoFile = folder.read("MERIMEMO.DAT");
+    ImportOptions dryUpdate = dry;
+    dryUpdate.update = true;
+    Outcome second = import(kForeignCsv, dryUpdate);
+    EXPECT_NE(second.out.find("line 3: would replace the client LEE ANN\n"), std::string::npos) << second.out;
+    EXPECT_EQ(folder.read("MERIDOCK.DAT"), clientFile);
+    EXPECT_EQ(folder.read("MERIMEMO.DAT"), memoFile);
+    EXPECT_FALSE(folder.exists("IMPORTS"));
+}
+
+TEST(ImportTest, UndoRemovesExactlyWhatTheImportAdded) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Zed Zulu"}}, {"kept"})});
+    const std::vector<std::string> clients = testing::clientRecords();
+    const std::vector<std::string> memos = testing::memoRecords();
+    ASSERT_EQ(import(kForeignCsv, foreignMapping()).code, kDoneWithProblems);
+    ASSERT_EQ(testing::clientRecords().size(), 5u);
+
+    Outcome dry = undo(true);
+    EXPECT_EQ(dry.code, kDone);
+    EXPECT_NE(dry.out.find("would take back: add the client LEE ANN\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(testing::clientRecords().size(), 5u);
+
+    Outcome undone = undo();
+    EXPECT_EQ(undone.code, kDone) << undone.err;
+    EXPECT_EQ(undone.out,
+              "undoing IMPORTS/IMPORT0001.LOG (contacts.csv)\n"
+              "5 changes taken back, 0 left as they are\n");
+    EXPECT_EQ(testing::clientRecords(), clients);
+    EXPECT_EQ(testing::memoRecords(), memos);
+
+    Outcome again = undo();
+    EXPECT_EQ(again.code, kNothingDone);
+    EXPECT_EQ(again.err, "meridock-io: there is no import to undo\n");
+}
+
+TEST(ImportTest, UndoLeavesARecordChangedSinceTheImport) {
+    testing::OfficeFolder folder;
+    ASSERT_EQ(import("NAME,ZIP\nAnn Lee,1\nBob Ray,2\n").code, kDone);
+    {
+        ClientRecord ann{testing::clientRecords()[0]};
+        ann.set(client::kZip, "99999");
+        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        ASSERT_TRUE(clients.openUpdate().ok());
+        ASSERT_TRUE(clients.rewrite(ann.bytes).ok());
+    }
+    Outcome undone = undo();
+    EXPECT_EQ(undone.code, kDoneWithProblems);
+    EXPECT_EQ(undone.out,
+              "undoing IMPORTS/IMPORT0001.LOG\n"
+              "LEE ANN was changed since the import; left as it is\n"
+              "1 change taken back, 1 left as they are\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann Lee"}));
+}
+
+TEST(ImportTest, VcardsFromAnotherProgram) {
+    testing::OfficeFolder folder;
+    ImportOptions options;
+    options.format = ExchangeFormat::Vcard;
+    Outcome result = import(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;Dr.;PhD\r\nFN:Dr. John Smith PhD\r\n"
+        "ADR;TYPE=WORK:;;1 Main St;Town;OH;44001;USA\r\nADR;TYPE=HOME,PREF:;;2 Home Rd\\nApt 3;Town;OH;44002;\r\n"
+        "TEL;TYPE=CELL:555-0111\r\nTEL;TYPE=WORK:tel:555-0112\r\nBDAY:1970-03-04\r\n"
+        "NOTE:Met at the fair.\r\nEMAIL:js@example.com\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Globe Insurance Brokers\r\nORG:Globe Insurance Brokers;Sales\r\n"
+        "TEL:555-0120\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Too Long\r\nBDAY:1970-02-30\r\nEND:VCARD\r\n",
+        options);
+    EXPECT_EQ(result.code, kDoneWithProblems);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "line 19: skipped: BIRTH-DATE is not a date (MMDDYY, MM/DD/YYYY or YYYY-MM-DD)");
+    std::vector<std::string> clients = testing::clientRecords();
+    ASSERT_EQ(clients.size(), 2u);
+    ClientRecord globe{clients[0]}, smith{clients[1]};
+    EXPECT_TRUE(globe.isCompany());
+    EXPECT_EQ(globe.get(client::kName), padRight("Globe Insurance Brokers", 30));
+    EXPECT_EQ(globe.get(client::kWorkPhone), padRight("555-0120", 12));
+    EXPECT_EQ(smith.sortKey(), "SMITH JOHN          ");
+    EXPECT_EQ(smith.get(client::kTitle), padRight("Dr.", 10));
+    EXPECT_EQ(smith.get(client::kName), padRight("John Smith", 30));
+    EXPECT_EQ(smith.get(client::kSuffix), padRight("PhD", 12));
+    EXPECT_EQ(smith.get(client::kAddress1), padRight("2 Home Rd", 30));
+    EXPECT_EQ(smith.get(client::kAddress2), padRight("Apt 3", 30));
+    EXPECT_EQ(smith.get(client::kZip), padRight("44002", 10));
+    EXPECT_EQ(smith.get(client::kHomePhone), padRight("555-0111", 12));
+    EXPECT_EQ(smith.get(client::kWorkPhone), padRight("555-0112", 12));
+    EXPECT_EQ(smith.get(client::kBirthDate), "030470");
+    EXPECT_EQ(testing::memoRecords()[0].substr(20, 60), padRight("Met at the fair.", 60));
+}
+
+TEST(ImportTest, FilesInUseByARunningMeridockAreLeftAlone) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Ann Lee"}})});
+    std::string clientFile = folder.read("MERIDOCK.DAT");
+    IndexedFile held("MERIDOCK.DAT", client::kLength);
+    ASSERT_TRUE(held.openUpdate().ok());
+    Outcome result = import("NAME\nBob Ray\n");
+    EXPECT_EQ(result.code, kNothingDone);
+    EXPECT_EQ(result.err,
+              "meridock-io: the client file is in use by a running meridock; end meridock and try again; "
+              "nothing was imported\n");
+    held.close();
+    EXPECT_EQ(folder.read("MERIDOCK.DAT"), clientFile);
+    EXPECT_FALSE(folder.exists("IMPORTS"));
+    EXPECT_EQ(undo().err, "meridock-io: there is no import to undo\n");
+}
+
+}  // namespace
+}  // namespace meridock

@@ -1,0 +1,32 @@
+// meridock-io: export and import of the client and memo files (CSV, vCard),
+// probable duplicates and coming birthdays, beside meridock.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "io/command.h"
+#include "services/clock.h"
+
+using namespace meridock;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<IoCommand> command = parseIoCommand(args, error);
+    if (!command) {
+        std::cerr << "meridock-io: " << error << "\n" << kIoUsage;
+        return kNothingDone;
+    }
+    if (!command->folder.empty()) {
+        // The files named on the command line are where the user sees them.
+        std::error_code ignored;
+        if (!command->file.empty()) command->file = std::filesystem::absolute(command->file, ignored).string();
+        if (::chdir(command->folder.c_str()) != 0) {
+            std::cerr << "meridock-io: there is no folder " << command->folder << "\n";
+            return kNothingDone;
+        }
+    }
+    Clock clock;
+    return runIoCommand(*command, clock, std::cout, std::cerr);
+}
