@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <system_error>
 
 #include "catalog/catalog_module.h"
 #include "catalog/catalog_screens.h"
@@ -11,6 +10,7 @@
 #include "catalog/letter_saving.h"
 #include "services/numbered_file.h"
 #include "services/services.h"
+#include "services/supplied_files.h"
 
 namespace meridock {
 
@@ -133,11 +133,7 @@ void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& 
 
 std::optional<std::string> LetterCatalog::readLetter(int letter) const {
     NumberedFile file(kLetterRecordLength);
-    // The current directory comes first, so an office may keep a catalog of
-    // its own; an installed system supplies the file in its data directory.
-    if (!file.openInput(kCatalogFileName).ok() &&
-        (installedData_.empty() ||
-         !file.openInput((installedData_ / kCatalogFileName).string()).ok()))
+    if (!file.openInput(suppliedFileName(kCatalogFileName, installedData_)).ok())
         return std::nullopt;
     std::string record;
     long number = 0;
@@ -145,13 +141,6 @@ std::optional<std::string> LetterCatalog::readLetter(int letter) const {
     file.close();
     if (!found) return std::nullopt;
     return record;
-}
-
-std::filesystem::path installedDataDirectory() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    return program.parent_path().parent_path() / "share" / "meridock";
 }
 
 void registerCatalog(Programs& programs) {

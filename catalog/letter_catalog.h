@@ -14,8 +14,8 @@ class Screen;
 // the hand-off file. Always gives the return code 0.
 class LetterCatalog : public Module {
   public:
-    // The catalog file is looked for in the current directory first, then in
-    // installedData (the supplied files of an installed system), if given.
+    // The catalog file is a supplied file (services/supplied_files.h): the
+    // current directory's first, then that of installedData, if given.
     explicit LetterCatalog(std::filesystem::path installedData = {});
 
     int run(Services& services) override;
@@ -35,10 +35,5 @@ class LetterCatalog : public Module {
     int category_ = 1;
     std::string name_ = "RNOTE000.LTR";
 };
-
-// Where an installed system keeps its supplied files: for a program installed
-// as <prefix>/bin/meridock, <prefix>/share/meridock. Empty when the running
-// program cannot be found.
-std::filesystem::path installedDataDirectory();
 
 }  // namespace meridock

@@ -14,6 +14,7 @@
 #include "services/cp437.h"
 #include "services/file_names.h"
 #include "services/settings.h"
+#include "services/supplied_files.h"
 
 using namespace meridock;
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
                                                 ? std::filesystem::path(".")
                                                 : resolveFileName(pattern.directory, settings);
     const Listing listing = makeListing(findEntries(directory, pattern.names));
-    const ColourConfig colours = loadColourConfig(".");
+    // The colours are a supplied file: the folder's own, else the installed ones.
+    const auto colourFile = findSuppliedFile("tintlist.cfg");
+    const ColourConfig colours =
+        colourFile ? loadColourConfig(colourFile->parent_path()) : ColourConfig{};
     const ListingHeader header{
         pattern.text,
         freeSpace(pattern.drive ? settings.driveDirectory(pattern.drive)

@@ -7,6 +7,7 @@
 #include "services/fixed_text.h"
 #include "services/keys.h"
 #include "services/services.h"
+#include "services/supplied_files.h"
 #include "services/text_file.h"
 
 namespace meridock {
@@ -113,7 +114,8 @@ bool loadReadMe(MainState& state, ReadMeText& text) {
     text.count = 0;
     state.textFileName = "A-READ.1ST";
     TextFile file(kLineLength);
-    const bool opened = file.openInput(state.textFileName).ok();
+    // A supplied file: the office's own copy, else the installed system's.
+    const bool opened = file.openInput(suppliedFileName(state.textFileName)).ok();
     if (opened) {
         size_t n = 1;
         std::string line;
