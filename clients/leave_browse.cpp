@@ -1,5 +1,6 @@
 #include "clients/leave_browse.h"
 
+#include "clients/print_options_menu.h"
 #include "clients/tag_list.h"
 #include "main/main_state.h"
 
@@ -7,9 +8,7 @@ namespace meridock {
 
 BackTo leaveBrowseList(MainState& state) {
     if (state.tagCount > 0) return showTagList(state);
-    // Without tags the General Print Options menu, for everyone, belongs here
-    // when the everyone flag is set; until the print runs exist both cases
-    // go back to the main menu.
+    if (state.everyone) showPrintOptionsMenu(state);
     return BackTo::MainMenu;
 }
 

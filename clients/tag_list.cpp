@@ -1,7 +1,10 @@
 #include "clients/tag_list.h"
 
+#include "clients/client_report.h"
 #include "clients/client_screens.h"
 #include "clients/deletion.h"
+#include "clients/form_letters.h"
+#include "clients/labels.h"
 #include "clients/message_line.h"
 #include "clients/tag_table.h"
 #include "main/main_state.h"
@@ -78,15 +81,21 @@ BackTo showTagList(MainState& state) {
             return BackTo::BrowseList;
         }
         switch (key.code) {
+            // Letters, report and labels for the tagged clients: a run ends
+            // on the first page of the list.
             case 'S':
             case 's':
+                sendLetters(state, RunFor::Tagged);
+                first = 0;
+                continue;
             case 'R':
             case 'r':
+                printClientReport(state, RunFor::Tagged);
+                first = 0;
+                continue;
             case 'L':
             case 'l':
-                // Letters, report and labels for the tagged clients: a run
-                // ends on the first page of the list. The runs themselves
-                // are not built yet.
+                printLabels(state, RunFor::Tagged);
                 first = 0;
                 continue;
             case 'D':

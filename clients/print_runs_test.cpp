@@ -1,0 +1,222 @@
+// The print runs as the user reaches them from the browse list: for everyone
+// through the General Print Options menu, for the tagged clients through the
+// tag list.
+#include "clients/print_runs.h"
+
+#include <gtest/gtest.h>
+
+#include "clients/client_report.h"
+#include "clients/form_letters.h"
+#include "clients/labels.h"
+#include "clients/print_testing.h"
+#include "main/browse_list.h"
+#include "services/settings.h"
+
+namespace meridock {
+namespace {
+
+using testing::company;
+using testing::person;
+using testing::PrintOffice;
+using testing::runFlow;
+
+// Two individuals and two companies; key order ABLE, BAKER, COLE, DELTA.
+struct RunOffice : PrintOffice {
+    explicit RunOffice(std::string_view keys = {}) : PrintOffice(keys) {
+        add(person("Ann Able"));
+        add(person("Bob Baker"));
+        add(company("Cole Agency"));
+        add(company("Delta Trust"));
+        folder.write("LETTER.LTR", "Hello.\r\n");
+        configure(3, "N");  // no pauses between letters
+    }
+    // The browse list as "R" in the main menu opens it; true when the flow
+    // was still waiting for a key, false when it went back to the main menu.
+    bool browse() {
+        clearTags(state);
+        return runFlow([&] { openBrowseList(state); });
+    }
+    bool printed(std::string_view name) const { return job().find(name) != std::string::npos; }
+    std::string names() const {
+        std::string out;
+        for (std::string_view name : {"Ann Able", "Bob Baker", "Cole Agency", "Delta Trust"})
+            if (printed(name)) out += std::string(name) + ";";
+        return out;
+    }
+    bool showsMenu() const { return at(6, 24, 34).find("General Print Options") != std::string::npos; }
+    bool showsTagList() const { return at(3, 36, 30) != std::string(30, ' ') && !showsMenu(); }
+};
+
+TEST(PrintRuns, F1WithoutTagsOpensTheMenu) {
+    RunOffice office("<F1>");
+    EXPECT_TRUE(office.browse());
+    EXPECT_TRUE(office.showsMenu());
+    EXPECT_TRUE(office.state.everyone);
+}
+
+TEST(PrintRuns, LeavingWithoutTagsAndWithoutF1GoesToTheMainMenu) {
+    RunOffice esc("<Esc>");
+    EXPECT_FALSE(esc.browse());
+    EXPECT_FALSE(esc.showsMenu());
+    RunOffice menu("<F1>M");
+    EXPECT_FALSE(menu.browse());
+}
+
+// The runs for everyone go over the client file with the selection of the
+// browse list, and end at the main menu.
+TEST(PrintRuns, EveryoneWithTheSelection) {
+    struct Case {
+        std::string_view keys;
+        std::string_view printed;
+    };
+    const Case cases[] = {
+        {"<F1>R<Enter>", "Ann Able;Bob Baker;Cole Agency;Delta Trust;"},
+        {"<F5><F1>R<Enter>", "Cole Agency;Delta Trust;"},
+        {"<F7><F1>r<Enter>", "Ann Able;Bob Baker;"},
+        {"<F5><F9><F1>R<Enter>", "Ann Able;Bob Baker;Cole Agency;Delta Trust;"},
+        {"<F5><F1>L<Enter>", "Cole Agency;Delta Trust;"},
+        {"<F7><F1>Sletter.ltr<Enter><Enter><Enter>", "Ann Able;Bob Baker;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys));
+        RunOffice office(c.keys);
+        EXPECT_FALSE(office.browse());  // back to the main menu
+        EXPECT_EQ(office.names(), c.printed);
+    }
+}
+
+TEST(PrintRuns, EscAtThePrinterQuestionForEveryoneGoesToTheMainMenu) {
+    for (std::string_view keys : {"<F1>L<Esc>", "<F1>R<Esc>", "<F1>Sletter.ltr<Enter><Esc>"}) {
+        SCOPED_TRACE(std::string(keys));
+        RunOffice office(keys);
+        EXPECT_FALSE(office.browse());
+        EXPECT_FALSE(office.hasJob());
+    }
+}
+
+// A tagged run ignores the selection and comes back to the tag list.
+TEST(PrintRuns, TaggedRunIgnoresTheSelection) {
+    for (std::string_view run : {"R<Enter>", "L<Enter>", "Sletter.ltr<Enter><Enter><Enter>"}) {
+        SCOPED_TRACE(std::string(run));
+        // Ann Able tagged in the whole list, then the list narrowed to companies.
+        RunOffice office("<Space><F5><Esc>" + std::string(run));
+        EXPECT_TRUE(office.browse());  // the tag list again, waiting
+        EXPECT_EQ(office.names(), "Ann Able;");
+        EXPECT_TRUE(office.showsTagList());
+        EXPECT_EQ(office.at(3, 36, 30), padRight("Ann Able", 30));
+        EXPECT_EQ(office.state.tagCount, 1);
+    }
+}
+
+TEST(PrintRuns, EscAtThePrinterQuestionOfATaggedRunGoesBackToTheTagList) {
+    for (std::string_view run : {"L<Esc>", "R<Esc>", "Sletter.ltr<Enter><Esc>"}) {
+        SCOPED_TRACE(std::string(run));
+        RunOffice office("<Space><Space><Esc>" + std::string(run));
+        EXPECT_TRUE(office.browse());
+        EXPECT_FALSE(office.hasJob());
+        EXPECT_TRUE(office.showsTagList());
+        EXPECT_EQ(office.at(3, 36, 30), padRight("Ann Able", 30));
+        EXPECT_EQ(office.at(4, 36, 30), padRight("Bob Baker", 30));
+        EXPECT_EQ(office.state.tagCount, 2);
+    }
+}
+
+// F1 with clients tagged shows the tag list; its runs are for the tagged
+// clients and come back to it.
+TEST(PrintRuns, F1WithTagsRunsForTheTaggedClients) {
+    RunOffice office("<Down><Space><F1>R<Enter>");
+    EXPECT_TRUE(office.browse());
+    EXPECT_TRUE(office.state.everyone);
+    EXPECT_EQ(office.names(), "Bob Baker;");
+    EXPECT_TRUE(office.showsTagList());
+}
+
+// A tagged client no longer on file is skipped; the clients after it still
+// get their labels, letters and report blocks.
+TEST(PrintRuns, TaggedClientNoLongerOnFileIsSkipped) {
+    struct Case {
+        const char* what;
+        std::string_view keys;
+        void (*run)(MainState&, RunFor);
+    };
+    const Case cases[] = {
+        {"labels", "<Enter>", printLabels},
+        {"letters", "letter.ltr<Enter><Enter><Enter>", sendLetters},
+        {"report", "<Enter>", printClientReport},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOffice office(c.keys);
+        office.tag({person("Ann Able"), person("Bob Baker"), company("Delta Trust")});
+        ClientRecord gone = person("Bob Baker");
+        ASSERT_TRUE(office.state.clientFile.deleteRecord(gone.bytes).ok());
+        EXPECT_FALSE(runFlow([&] { c.run(office.state, RunFor::Tagged); }));
+        EXPECT_EQ(office.names(), "Ann Able;Delta Trust;");
+    }
+}
+
+TEST(PrintRuns, OrderOfTheVisits) {
+    RunOffice office;
+    office.tag({company("Delta Trust"), person("Ann Able"), company("Cole Agency")});
+    auto visited = [&](RunFor who) {
+        std::string out;
+        RunOrder order(office.state, who);
+        while (auto client = order.next())
+            out += std::string(trimRight(client->get(client::kName))) + (order.more() ? "," : ".");
+        return out;
+    };
+    EXPECT_EQ(visited(RunFor::Tagged), "Delta Trust,Ann Able,Cole Agency.");
+    EXPECT_EQ(visited(RunFor::Everyone), "Ann Able,Bob Baker,Cole Agency,Delta Trust.");
+    office.state.selection = Selection::IndividualsOnly;
+    EXPECT_EQ(visited(RunFor::Everyone), "Ann Able,Bob Baker.");
+    EXPECT_EQ(visited(RunFor::Tagged), "Delta Trust,Ann Able,Cole Agency.");
+
+    RunOrder order(office.state, RunFor::Tagged);
+    EXPECT_EQ(order.upcomingTagName(), padRight("Delta Trust", 30));
+    order.next();
+    EXPECT_EQ(order.upcomingTagName(), padRight("Ann Able", 30));
+}
+
+TEST(PrintRuns, EmptyFileGivesAnEmptyJob) {
+    for (auto run : {printLabels, printClientReport}) {
+        PrintOffice office("<Enter>");
+        EXPECT_FALSE(runFlow([&] { run(office.state, RunFor::Everyone); }));
+        EXPECT_TRUE(office.hasJob());
+        EXPECT_EQ(office.job(), "");
+    }
+    PrintOffice office("letter.ltr<Enter><Enter><Enter>");
+    office.folder.write("LETTER.LTR", "Hello.\r\n");
+    EXPECT_FALSE(runFlow([&] { sendLetters(office.state, RunFor::Everyone); }));
+    EXPECT_TRUE(office.hasJob());
+    EXPECT_EQ(office.job(), "");
+}
+
+// A job the printer could not take is reported at the end of the run; the
+// run then goes back as usual.
+TEST(PrintRuns, UndeliveredJobIsReported) {
+    for (std::string_view printer : {"command:exit 3", "folder:/proc/no-such-place", "nowhere"}) {
+        SCOPED_TRACE(std::string(printer));
+        RunOffice office("<F1>R<Enter>");
+        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        EXPECT_TRUE(office.browse());
+        EXPECT_EQ(office.at(25, 18, 60),
+                  padRight("The print job could not be delivered. Hit ENTER now!", 60));
+        EXPECT_EQ(office.attribute(25, 18), 0x0F);
+        EXPECT_EQ(office.backend.bells(), 1);
+
+        RunOffice back("<F1>L<Enter><Enter>");
+        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        EXPECT_FALSE(back.browse());  // the main menu
+    }
+}
+
+TEST(PrintRuns, DeliveredJobSaysNothing) {
+    RunOffice office("<F1>R<Enter>");
+    replaceCurrentSettings(Settings::parse("PRINTER=command:cat > spooled.prn"));
+    EXPECT_FALSE(office.browse());
+    EXPECT_EQ(office.backend.bells(), 0);
+    EXPECT_NE(office.folder.read("spooled.prn").find("Delta Trust"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace meridock
