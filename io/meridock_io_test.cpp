@@ -1,0 +1,153 @@
+// The meridock-io program as the agent runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "io/io_fixture.h"
+#include "services/testing.h"
+
+namespace meridock {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef MERIDOCK_PROGRAM_DIR
+const std::string kProgram = MERIDOCK_PROGRAM_DIR "/meridock-io";
+#else
+const std::string kProgram = MERIDOCK_BINARY_DIR "/io/meridock-io";
+#endif
+
+struct ProgramRun {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in the current directory with arguments given as shell words.
+ProgramRun run(const std::string& arguments) {
+    std::string command = kProgram + " " + arguments + " >.out 2>.err </dev/null";
+    int status = std::system(command.c_str());
+    ProgramRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(".out"), slurp(".err")};
+    fs::remove(".out");
+    fs::remove(".err");
+    return result;
+}
+
+TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
+    testing::OfficeFolder folder;
+    fs::create_directories("office");
+    fs::create_directories("new office");
+    std::vector<std::string> clients, memos;
+    {
+        fs::current_path("office");
+        testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}, {client::kZip, "44001"}}, {"memo"}),
+                               testing::company({{client::kName, "Acme"}, {client::kContact, "Jo Roe"}})});
+        clients = testing::clientRecords();
+        memos = testing::memoRecords();
+        fs::current_path("..");
+    }
+    ProgramRun exported = run("--folder office export --format vcard --output clients.vcf");
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_EQ(exported.out, "2 clients written to " + (folder.path() / "clients.vcf").string() + "\n");
+    EXPECT_TRUE(folder.exists("clients.vcf"));
+
+    ProgramRun imported = run("--folder 'new office' import clients.vcf");
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(imported.out,
+              "log: IMPORTS/IMPORT0001.LOG\n"
+              "2 clients added, 0 updated, 0 existing left as they are, 0 already as imported, 0 rows skipped\n");
+    fs::current_path("new office");
+    EXPECT_EQ(testing::clientRecords(), clients);
+    EXPECT_EQ(testing::memoRecords(), memos);
+    fs::current_path("..");
+
+    ProgramRun csv = run("--folder office export --select companies");
+    EXPECT_EQ(csv.code, 0);
+    EXPECT_NE(csv.out.find("\r\nACME,,Acme,,,,,,,,,,,,Jo Roe,CO,,,,,,,,\r\n"), std::string::npos) << csv.out;
+}
+
+TEST(MeridockIoTest, FilesHeldByARunningMeridockAreNotTouched) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}})});
+    folder.write("new.csv", "NAME\nBob Ray\n");
+    folder.write("first.csv", "NAME\nCy Young\n");
+    ASSERT_EQ(run("import first.csv").code, 0);
+    std::string before = folder.read("MERIDOCK.DAT");
+    std::string log = folder.read("IMPORTS/IMPORT0001.LOG");
+    IndexedFile held("MERIDOCK.DAT", client::kLength);
+    ASSERT_TRUE(held.openUpdate().ok());
+    for (const char* command : {"export", "import new.csv", "import --undo", "duplicates", "birthdays"}) {
+        SCOPED_TRACE(command);
+        ProgramRun result = run(command);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("meridock-io: the client file is in use by a running meridock"),
+                  std::string::npos)
+            << result.err;
+    }
+    held.close();
+    EXPECT_EQ(folder.read("MERIDOCK.DAT"), before);
+    EXPECT_EQ(folder.read("IMPORTS/IMPORT0001.LOG"), log);
+    EXPECT_FALSE(folder.exists("IMPORTS/IMPORT0002.LOG"));
+}
+
+TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {
+    testing::OfficeFolder folder;
+    struct Case {
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "meridock-io: no command given\n"},
+        {"frobnicate", "meridock-io: unknown command frobnicate\n"},
+        {"export --format xml", "meridock-io: --format is csv or vcard\n"},
+        {"import", "meridock-io: import needs a file\n"},
+        {"import a.csv --map Email=E", "meridock-io: \"Email\" is not a field name\n"},
+        {"birthdays --next 0", "meridock-io: --next is a number of days from 1 to 366\n"},
+        {"duplicates --undo", "meridock-io: --undo goes with import\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun result = run(c.arguments);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_TRUE(result.err.starts_with(c.error)) << result.err;
+        EXPECT_NE(result.err.find("usage: meridock-io"), std::string::npos);
+    }
+    ProgramRun missing = run("export");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.err, "meridock-io: there is no client file MERIDOCK.DAT in this folder\n");
+    EXPECT_FALSE(folder.exists("MERIDOCK.DAT"));
+    ProgramRun unreadable = run("import nothing.csv");
+    EXPECT_EQ(unreadable.err, "meridock-io: nothing.csv cannot be read; nothing was imported\n");
+    EXPECT_EQ(run("--help").code, 0);
+}
+
+TEST(MeridockIoTest, DuplicatesAndBirthdaysOfTheFolder) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({testing::individual({{client::kName, "John Smith"}, {client::kZip, "44001"}}),
+                           testing::individual({{client::kName, "Mary Smith"}, {client::kZip, "44001"}})});
+    ProgramRun duplicates = run("duplicates");
+    EXPECT_EQ(duplicates.code, 0);
+    EXPECT_EQ(duplicates.out,
+              "Same surname and zip: SMITH 44001\n"
+              "  SMITH JOHN            John Smith                      44001\n"
+              "  SMITH MARY            Mary Smith                      44001\n"
+              "1 group of probable duplicates.\n");
+    ProgramRun birthdays = run("birthdays --next 7");
+    EXPECT_EQ(birthdays.code, 0);
+    EXPECT_TRUE(birthdays.out.starts_with("Birthdays from ")) << birthdays.out;
+    EXPECT_TRUE(birthdays.out.ends_with("No birthdays.\n")) << birthdays.out;
+}
+
+}  // namespace
+}  // namespace meridock
