@@ -102,26 +102,38 @@ bool runSpoolCommand(const std::string& command, std::string_view job) {
 
 }  // namespace
 
-// One print job. Folder and device jobs are written as they go (a device
-// prints while the program waits between letters); a spool job is kept and
-// handed to the command whole at close.
+// One print job. A device job is written as it goes (the printer prints
+// while the program waits between letters); a folder job in blocks, so that a
+// run of many thousand lines is not a system call a line; a spool job is kept
+// and handed to the command whole at close.
 struct Printer::Job {
     enum class Kind { Folder, Command, Device } kind = Kind::Folder;
     int fd = -1;
     std::string destination;
-    std::string spooled;
+    std::string spooled;  // command: the whole job; folder: the block not yet written
     bool utf8 = false;
     bool failed = false;
 
+    static constexpr size_t kFolderBlock = 64 * 1024;
+
     FileStatus send(std::string_view bytes) {
         if (failed) return status::kIoError;
-        if (kind == Kind::Command) {
-            spooled.append(bytes);
-            return status::kSuccess;
-        }
+        if (kind == Kind::Device) return writeOut(bytes);
+        spooled.append(bytes);
+        if (kind == Kind::Folder && spooled.size() >= kFolderBlock) return flushBlock();
+        return status::kSuccess;
+    }
+
+    FileStatus writeOut(std::string_view bytes) {
         if (writeAll(fd, bytes)) return status::kSuccess;
         failed = true;
         return status::kIoError;
+    }
+
+    FileStatus flushBlock() {
+        FileStatus written = writeOut(spooled);
+        spooled.clear();
+        return written;
     }
 
     // The control bytes before, the record's text, the control bytes after.
@@ -137,7 +149,7 @@ struct Printer::Job {
         bool delivered = !failed;
         switch (kind) {
             case Kind::Folder:
-                delivered = delivered && ::fsync(fd) == 0;
+                delivered = delivered && flushBlock().ok() && ::fsync(fd) == 0;
                 delivered = ::close(fd) == 0 && delivered;
                 break;
             case Kind::Device:

@@ -82,6 +82,22 @@ TEST(PrinterTest, EachJobIsANewNumberedFile) {
     EXPECT_EQ(folder.read("spool/out/JOB0001.PRN"), "THIRD\r\n");
 }
 
+// A folder job is written in blocks: a job of many blocks arrives whole and
+// in order.
+TEST(PrinterTest, LongFolderJobArrivesWhole) {
+    testing::OfficeFolder folder;
+    std::string expected;
+    auto lines = [&](Printer& p) {
+        for (int n = 0; n < 20000; ++n) {
+            std::string text = "Line " + std::to_string(n);
+            p.writeAdvancing(1, text);
+            expected += "\n" + text + "\r";
+        }
+    };
+    ASSERT_EQ(printJob(Settings{}, lines), status::kSuccess);
+    EXPECT_EQ(folder.read("PRINTOUT/JOB0001.PRN"), expected);
+}
+
 // The job's text goes to the command's standard input and nowhere else: text
 // that looks like shell commands is printed, not run.
 TEST(PrinterTest, SpoolCommandGetsTheJob) {
