@@ -1,13 +1,18 @@
 #include "clients/name_lines.h"
 
+#include <algorithm>
+
 #include "main/client_record.h"
 
 namespace meridock {
 
 namespace {
 
-// Writes the text over the line from the 0-based position on.
-void put(std::string& line, size_t at, std::string_view text) { line.replace(at, text.size(), text); }
+// Writes the text over the line from the 0-based position on (it always fits:
+// the longest name line is 55 characters).
+void put(std::string& line, size_t at, std::string_view text) {
+    std::copy(text.begin(), text.end(), line.begin() + std::ptrdiff_t(at));
+}
 
 // The 0-based position just after the last non-space character of the span
 // [from, from + length) of the line; `from` when the span is blank.
