@@ -1,5 +1,6 @@
 #include "services/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "services/cp437.h"
@@ -216,7 +217,9 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view s, size_t start, bool a
         char c = s[i];
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
-            if (count <= 2) params[count - 1] = params[count - 1] * 10 + (c - '0');
+            // Held at a number no key has, so that a long run of digits
+            // cannot overflow.
+            if (count <= 2) params[count - 1] = std::min(params[count - 1] * 10 + (c - '0'), 9999);
         } else if (c == ';') {
             count = count == 0 ? 2 : count + 1;
         } else {
@@ -264,7 +267,7 @@ KeyDecoder::Parsed KeyDecoder::parseSs3(std::string_view s, size_t start, bool a
     while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
     if (j == s.size()) return {};
     int parameter = 0;
-    for (size_t i = start; i < j; ++i) parameter = parameter * 10 + (s[i] - '0');
+    for (size_t i = start; i < j; ++i) parameter = std::min(parameter * 10 + (s[i] - '0'), 9999);
     Modifier modifier = alt ? kAlt : modifierOf(parameter);
     char final = s[j];
     size_t length = j + 1;

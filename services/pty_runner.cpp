@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "services/child_output_filter.h"
 #include "services/cp437.h"
 #include "services/screen.h"
 #include "services/scripted_backend.h"
@@ -200,7 +201,10 @@ public:
     ChildTerminal(const ChildTerminal&) = delete;
     ChildTerminal& operator=(const ChildTerminal&) = delete;
 
-    void input(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+    void input(const char* bytes, size_t length) {
+        std::string safe = filter_.pass({bytes, length});
+        vterm_input_write(vt_, safe.data(), safe.size());
+    }
     void key(PcKey k) { sendKey(vt_, k); }
     std::string takeOutput() { return std::exchange(toChild_, {}); }
 
@@ -251,6 +255,7 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* vtScreen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
+    ChildOutputFilter filter_;
     std::string toChild_;
     bool cursorVisible_ = true;
 };
@@ -393,6 +398,12 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     screen.model().cursorVisible = true;
     screen.present();
     return resultByte(status);
+}
+
+void feedChildOutput(Screen& screen, std::string_view output) {
+    ChildTerminal terminal(screen);
+    terminal.input(output.data(), output.size());
+    terminal.copyToModel();
 }
 
 }  // namespace meridock

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace meridock {
@@ -18,5 +19,10 @@ class Screen;
 // script has no more keys the child is just waited for. Gives the exit status (128 + the
 // signal when killed by one), 255 when no pseudo-terminal could be made.
 uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv);
+
+// Feeds bytes as a child's output through the same terminal emulator into the
+// screen's model, the emulator starting as a copy of the model: the screen a
+// child that wrote them would leave. (The fuzz tests feed it any bytes.)
+void feedChildOutput(Screen& screen, std::string_view output);
 
 }  // namespace meridock

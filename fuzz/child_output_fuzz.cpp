@@ -1,0 +1,20 @@
+// A child program's output fed through the terminal emulator into the
+// screen model, over a screen that has something on it.
+#include "fuzz/fuzz_support.h"
+#include "services/pty_runner.h"
+#include "services/scripted_backend.h"
+#include "services/screen.h"
+
+using namespace meridock;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ScriptedBackend backend;
+    Screen screen{backend};
+    screen.display({12, 30}, "\xc9\xcd\xcd\xbb Under", style(colour::kYellow, colour::kBlue, true));
+    feedChildOutput(screen, fuzz::asText(data, size));
+    const ScreenModel& model = screen.model();
+    fuzz::check(model.cursorLine >= 0 && model.cursorLine < kScreenLines, "the cursor line");
+    fuzz::check(model.cursorColumn >= 0 && model.cursorColumn < kScreenColumns, "the cursor column");
+    screen.present();
+    return 0;
+}

@@ -1,0 +1,24 @@
+// MERIDOCK.CFG: any bytes as the main program's configuration file.
+#include "fuzz/fuzz_support.h"
+#include "main/configuration.h"
+#include "main/main_state.h"
+#include "services/scripted_backend.h"
+#include "services/services.h"
+
+using namespace meridock;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::writeFile("MERIDOCK.CFG", fuzz::asText(data, size));
+    ScriptedBackend backend;
+    Screen screen{backend};
+    Clock clock;
+    Programs programs{screen};
+    Services services{screen, programs, clock};
+    MainState state{services};
+    state.config = defaultConfigLines();
+    fuzz::check(loadConfigFile(state), "the file is read");
+    for (const std::string& line : state.config)
+        fuzz::check(line.size() == kConfigLineLength, "a configuration line is 80 characters");
+    for (size_t n = 1; n <= kConfigLines; ++n) fuzz::check(state.configValue(n).size() == 25, "values");
+    return 0;
+}

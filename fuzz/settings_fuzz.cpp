@@ -1,0 +1,15 @@
+// SCRNCTRL: any bytes as the services' control file.
+#include "fuzz/fuzz_support.h"
+#include "services/settings.h"
+
+using namespace meridock;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Settings settings = Settings::parse(fuzz::asText(data, size));
+    for (const char* name : {"PRINTER", "PRINTCHARS", "MONOCHROME", "COLOURS", "com1"})
+        settings.get(name, "");
+    for (char letter = 'A'; letter <= 'Z'; ++letter) settings.driveDirectory(letter);
+    for (int port = 1; port <= 4; ++port)
+        fuzz::check(!settings.serialDevice(port).empty(), "a port has a device");
+    return 0;
+}
