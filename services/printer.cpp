@@ -13,6 +13,7 @@
 
 #include "services/cp437.h"
 #include "services/fixed_text.h"
+#include "services/pdf_job.h"
 #include "services/settings.h"
 
 extern char** environ;
@@ -38,11 +39,11 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The number of a job file "JOBnnnn.PRN" (any case), or 0.
-long jobNumber(const std::string& name) {
+// The number of a job file "JOBnnnn.PRN" (any case; ".PDF" for PDF jobs), or 0.
+long jobNumber(const std::string& name, std::string_view extension) {
     if (name.size() < 8) return 0;
     std::string upper = upperAscii(name);
-    if (upper.compare(0, 3, "JOB") != 0 || upper.compare(upper.size() - 4, 4, ".PRN") != 0) return 0;
+    if (upper.compare(0, 3, "JOB") != 0 || upper.compare(upper.size() - 4, 4, extension) != 0) return 0;
     std::string digits = upper.substr(3, upper.size() - 7);
     if (digits.empty() || digits.size() > 9 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -51,15 +52,15 @@ long jobNumber(const std::string& name) {
 }
 
 // Creates the next numbered job file in the folder; -1 when it cannot.
-int createJobFile(const fs::path& folder, std::string& path) {
+int createJobFile(const fs::path& folder, std::string& path, std::string_view extension = ".PRN") {
     std::error_code error;
     fs::create_directories(folder, error);
     long highest = 0;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        highest = std::max(highest, jobNumber(it->path().filename().string()));
+        highest = std::max(highest, jobNumber(it->path().filename().string(), extension));
     for (long number = highest + 1; number < highest + 1000; ++number) {
         char name[32];
-        std::snprintf(name, sizeof name, "JOB%04ld.PRN", number);
+        std::snprintf(name, sizeof name, "JOB%04ld%.4s", number, extension.data());
         path = (folder / name).string();
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -107,12 +108,13 @@ bool runSpoolCommand(const std::string& command, std::string_view job) {
 // run of many thousand lines is not a system call a line; a spool job is kept
 // and handed to the command whole at close.
 struct Printer::Job {
-    enum class Kind { Folder, Command, Device } kind = Kind::Folder;
+    enum class Kind { Folder, Command, Device, Pdf } kind = Kind::Folder;
     int fd = -1;
     std::string destination;
     std::string spooled;  // command: the whole job; folder: the block not yet written
     bool utf8 = false;
     bool failed = false;
+    std::unique_ptr<PdfJob> pdf;  // a PDF job lays out its pages as it goes
 
     static constexpr size_t kFolderBlock = 64 * 1024;
 
@@ -142,6 +144,7 @@ struct Printer::Job {
         std::string_view text = trimRight(record);
         bytes += utf8 ? cp437ToUtf8(text) : std::string(text);
         bytes += after;
+        if (pdf) return pdf->feed(bytes) ? status::kSuccess : status::kIoError;
         return send(bytes);
     }
 
@@ -157,6 +160,12 @@ struct Printer::Job {
                 break;
             case Kind::Command:
                 delivered = delivered && runSpoolCommand(destination, spooled);
+                break;
+            case Kind::Pdf:
+                // A document not written whole is no use to anyone: it goes.
+                delivered = pdf->finish() && ::fsync(fd) == 0;
+                delivered = ::close(fd) == 0 && delivered;
+                if (!delivered) ::unlink(destination.c_str());
                 break;
         }
         return delivered ? status::kSuccess : status::kNotDelivered;
@@ -193,6 +202,11 @@ FileStatus Printer::openOutput() {
     } else if (kind == "COMMAND") {
         job->kind = Job::Kind::Command;
         job->destination = target;
+    } else if (kind == "PDF") {
+        job->kind = Job::Kind::Pdf;
+        job->utf8 = false;  // the document takes the code page 437 text itself
+        job->fd = createJobFile(target, job->destination, ".PDF");
+        if (job->fd >= 0) job->pdf = std::make_unique<PdfJob>(job->fd);
     } else {
         return status::kNotDelivered;
     }
@@ -223,6 +237,10 @@ FileStatus Printer::writeAdvancing(int lines, std::string_view record) {
 FileStatus Printer::writeNewPage(std::string_view record) {
     if (!job_) return status::kNotOpen;
     return job_->line(kFormFeed, record, kCarriageReturn);
+}
+
+void Printer::setLabelLayout(LabelLayout layout) {
+    if (job_ && job_->pdf) job_->pdf->setLabels(layout);
 }
 
 }  // namespace meridock

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "services/file_status.h"
+#include "services/pdf_job.h"
 
 namespace meridock {
 
@@ -28,6 +29,11 @@ public:
     FileStatus writeAdvancing(int lines, std::string_view record);
     // Form feed, the record without trailing spaces, then CR.
     FileStatus writeNewPage(std::string_view record);
+
+    // Tells the open job that its lines are rows of labels laid out so (a
+    // label run calls it after openOutput). A PDF job puts each label on its
+    // place on a sheet of labels; other jobs get the same bytes as without it.
+    void setLabelLayout(LabelLayout layout);
 
     // Where the last closed job went (a file path, or the command), for messages.
     const std::string& lastDestination() const { return destination_; }

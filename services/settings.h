@@ -15,7 +15,8 @@ namespace meridock {
 // Settings used by the services and programs:
 //   PRINTER    where LPT1: jobs go: "folder:PRINTOUT" (default; a new numbered
 //              file a job), "command:lp -d NAME" (piped to a spool command),
-//              "device:/dev/usb/lp0" (written to a device file)
+//              "device:/dev/usb/lp0" (written to a device file),
+//              "pdf:PRINTOUT" (a new numbered PDF a job, see pdf_job.h)
 //   PRINTCHARS character set of printed text: "CP437" (default, bytes as they
 //              are) or "UTF-8"
 //   C, D, ...  drive letters: directory for that drive (C defaults to $HOME,
