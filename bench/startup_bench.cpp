@@ -121,7 +121,7 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
 BENCHMARK(BM_StartUpToMainMenu)->Unit(benchmark::kMillisecond);
 
 fs::path meridockProgram() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "main" / "meridock";
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "meridock";
 }
 
 // The whole process in an 80 x 25 pseudo-terminal: start-up, the main menu,

@@ -25,7 +25,7 @@ constexpr size_t kLines = 26, kWidth = 58;
 
 const fs::path kSupplied = fs::path(MERIDOCK_SOURCE_DIR) / "data" / "LETTER.INF";
 const fs::path kTexts = fs::path(MERIDOCK_SOURCE_DIR) / "catalog" / "letters";
-const fs::path kBuilder = fs::path(MERIDOCK_BINARY_DIR) / "catalog" / "letter_inf_builder";
+const fs::path kBuilder = fs::path(MERIDOCK_PROGRAM_DIR) / "letter_inf_builder";
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

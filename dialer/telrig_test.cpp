@@ -17,7 +17,7 @@ namespace {
 using testing::OfficeFolder;
 using testing::PtyPair;
 
-constexpr const char* kTelrig = MERIDOCK_BINARY_DIR "/dialer/telrig";
+constexpr const char* kTelrig = MERIDOCK_PROGRAM_DIR "/telrig";
 
 class TelrigProgram {
   public:
@@ -96,7 +96,7 @@ TEST(TelrigProgram, StartedByTheFrontEnd) {
     office.write("SCRNCTRL", "COM2=" + modem.slavePath() + "\n");
     replaceCurrentSettings(Settings::load(office.path()));
     testing::ScriptedServices s(" ");
-    s.programs.setProgramDirectory(MERIDOCK_BINARY_DIR "/dialer");
+    s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
     MainState state{s.services};
     state.config = defaultConfigLines();
     state.config[13].replace(16, 1, "2");

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 
-const std::string kTintlist = MERIDOCK_BINARY_DIR "/lister/tintlist";
+const std::string kTintlist = MERIDOCK_PROGRAM_DIR "/tintlist";
 const std::string kTopRule = [] {
     std::string rule(80, '\xCD');
     rule[19] = rule[39] = rule[59] = '\xD1';
@@ -42,7 +42,7 @@ struct TintlistRun {
     ScriptedServices s;
     uint8_t result;
     explicit TintlistRun(std::string_view arguments = {}, std::string_view keys = {}) : s(keys) {
-        s.programs.setProgramDirectory(MERIDOCK_BINARY_DIR "/lister");
+        s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
         s.programs.setCommandLine("TINTLIST " + std::string(arguments));
         result = s.programs.runCommandLine();
     }

@@ -15,17 +15,15 @@ namespace {
 
 constexpr size_t kCommandLineLength = 127;
 
-// The system's own separate programs: the word that names them, their file,
-// and the folder of the build tree that holds them when they are not beside
-// the running program.
+// The system's own separate programs: the word that names them and their
+// file, beside the running program (installed and in the build tree alike).
 struct OwnProgram {
     std::string_view word;
     std::string_view file;
-    std::string_view buildFolder;
 };
 constexpr OwnProgram kOwnPrograms[] = {
-    {"TINTLIST", "tintlist", "lister"},
-    {"TELRIG", "telrig", "dialer"},
+    {"TINTLIST", "tintlist"},
+    {"TELRIG", "telrig"},
 };
 
 std::string runningProgramDirectory() {
@@ -83,11 +81,7 @@ uint8_t Programs::runCommandLine() {
         if (name != own.word) continue;
         std::filesystem::path directory =
             programDirectory_.empty() ? runningProgramDirectory() : programDirectory_;
-        std::filesystem::path program = directory / own.file;
-        std::filesystem::path inBuildTree = directory.parent_path() / own.buildFolder / own.file;
-        if (!std::filesystem::exists(program) && std::filesystem::exists(inBuildTree))
-            program = inBuildTree;
-        command = shellQuoted(program.string()) + std::string(rest);
+        command = shellQuoted((directory / own.file).string()) + std::string(rest);
     }
 
     const char* comspec = std::getenv("COMSPEC");

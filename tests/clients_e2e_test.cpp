@@ -76,7 +76,7 @@ TEST(ClientsEndToEnd, AddThreeBrowseTagTwoAndSeeTheTagList) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed";
     testing::OfficeFolder office;
-    const std::string meridock = std::string(MERIDOCK_BINARY_DIR) + "/main/meridock";
+    const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
     Session s;
     s.start(office.path(), shellQuoted(meridock) + "; echo \"exit code $?\"; sleep 60");

@@ -12,7 +12,7 @@ namespace {
 
 TEST(EditorEndToEnd, ANewLetterTypedAndSaved) {
     testing::OfficeFolder office;
-    const std::string meridock = std::string(MERIDOCK_BINARY_DIR) + "/main/meridock";
+    const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
     // C:\QE.CFG in the office folder rather than in the home directory.
     office.write("SCRNCTRL", "C=" + office.path().string() + "\n");

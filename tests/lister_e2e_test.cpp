@@ -80,7 +80,7 @@ TEST(ListerInMeridock, WShowsTheListingUnderTheLetterPrompts) {
     office.write("RNOTE001.BAK", "Dear client\r\n");
     std::filesystem::copy_file(MERIDOCK_SOURCE_DIR "/data/tintlist.cfg",
                                office.path() / "tintlist.cfg");
-    const std::string meridock = std::string(MERIDOCK_BINARY_DIR) + "/main/meridock";
+    const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
 
     Tmux tmux;

@@ -73,7 +73,7 @@ TEST(MeridockEndToEnd, FirstRunToTheMenuAndOut) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tmux is not installed";
     testing::OfficeFolder office;
-    const std::string meridock = std::string(MERIDOCK_BINARY_DIR) + "/main/meridock";
+    const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
 
     Tmux tmux;
