@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> findSuppliedFile(
 // The name to open the supplied file by, as the file services take names
 // (code page 437): the path found, or `name` itself when there is none, so
 // that opening it reports the file missing as before.
-std::string suppliedFileName(std::string_view name, const std::filesystem::path& dataDirectory =
-                                                        installedDataDirectory());
+std::string suppliedFileName(std::string_view name,
+                             const std::filesystem::path& dataDirectory = installedDataDirectory());
 
 }  // namespace meridock

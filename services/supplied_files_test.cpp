@@ -18,9 +18,9 @@ using testing::OfficeFolder;
 TEST(SuppliedFiles, TheOfficesOwnCopyComesFirstThenTheInstalledOne) {
     struct Case {
         const char* what;
-        std::vector<std::string> inOffice;     // files in the current directory
-        std::vector<std::string> inData;       // files in the data directory
-        std::optional<std::string> expected;   // "office/NAME" or "data/NAME"
+        std::vector<std::string> inOffice;    // files in the current directory
+        std::vector<std::string> inData;      // files in the data directory
+        std::optional<std::string> expected;  // "office/NAME" or "data/NAME"
     };
     const Case cases[] = {
         {"only the office", {"LETTER.INF"}, {}, "office/LETTER.INF"},
@@ -28,7 +28,10 @@ TEST(SuppliedFiles, TheOfficesOwnCopyComesFirstThenTheInstalledOne) {
         {"both: the office's", {"LETTER.INF"}, {"LETTER.INF"}, "office/LETTER.INF"},
         {"the office's in another case", {"letter.inf"}, {"LETTER.INF"}, "office/letter.inf"},
         {"the data directory's in another case", {}, {"Letter.Inf"}, "data/Letter.Inf"},
-        {"the exact name before other cases", {"LETTER.INF", "letter.inf"}, {}, "office/LETTER.INF"},
+        {"the exact name before other cases",
+         {"LETTER.INF", "letter.inf"},
+         {},
+         "office/LETTER.INF"},
         {"else the first in name order", {"letter.INF", "Letter.inf"}, {}, "office/Letter.inf"},
         {"neither", {"OTHER.INF"}, {"LETTER.IN"}, std::nullopt},
     };

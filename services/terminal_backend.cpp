@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/cp437.h"
 #include "services/key_decoder.h"
 #include "services/settings.h"
+#include "services/terminal_type.h"
 #include "services/terminal_writer.h"
 
 namespace meridock {
@@ -101,8 +101,9 @@ struct TerminalBackend::Impl {
     Clock::time_point lastInput{};
     struct sigaction previous[std::size(kRestoringSignals) + 1]{};
 
-    Impl(KeyDecoder::Flavour flavour, TerminalWriter::Colours colours)
-        : decoder(flavour), writer(colours) {}
+    Impl(KeyDecoder::Flavour flavour, TerminalWriter::Colours colours,
+         TerminalWriter::Characters characters)
+        : decoder(flavour), writer(colours, characters) {}
 
     void redraw() {
         if (!tooSmall && haveModel) writeAll(writer.update(model));
@@ -141,7 +142,10 @@ TerminalBackend::TerminalBackend() {
         throw std::runtime_error("the screen needs a terminal");
     if (gSaved.active) throw std::logic_error("a terminal backend is already active");
     const char* term = std::getenv("TERM");
-    impl_ = std::make_unique<Impl>(keyFlavourFor(term ? term : ""), coloursFor(term));
+    if (auto problem = unusableTerminal(term)) throw std::runtime_error(*problem);
+    impl_ = std::make_unique<Impl>(
+        keyFlavourFor(term ? term : ""), coloursFor(term),
+        localeIsUtf8() ? TerminalWriter::Characters::Utf8 : TerminalWriter::Characters::Ascii);
 
     if (tcgetattr(STDIN_FILENO, &gSaved.settings) != 0)
         throw std::runtime_error("cannot read the terminal settings");
@@ -275,7 +279,7 @@ void TerminalBackend::leaveWithFinalScreen(const ScreenModel& model) {
                 out += impl_->writer.sgr(c.attribute);
                 pen = c.attribute;
             }
-            appendUtf8(out, cp437ToUnicode(c.character));
+            impl_->writer.appendCharacter(out, c.character);
         }
         out += "\x1b[0m\r\n";
     }

@@ -6,12 +6,16 @@
 namespace meridock {
 
 // The real terminal: raw mode, the alternate screen, our own writer of the
-// changed cells (CP437 as Unicode, one SGR per attribute change) and the key
-// decoder. Restores the terminal on destruction, on SIGTERM/SIGHUP and on a
-// fatal signal. Ctrl+C is a key, not a signal.
+// changed cells (CP437 as Unicode, or ASCII look-alikes where the locale is
+// not UTF-8; one SGR per attribute change) and the key decoder. Restores the
+// terminal on destruction, on SIGTERM/SIGHUP and on a fatal signal. Ctrl+C is
+// a key, not a signal.
 class TerminalBackend : public Backend {
 public:
-    TerminalBackend();  // stdin/stdout; throws std::runtime_error when not a terminal
+    // stdin/stdout. Throws std::runtime_error, with a one-line reason and the
+    // terminal untouched, when they are not a terminal or TERM names none
+    // that can place the cursor (services/terminal_type.h).
+    TerminalBackend();
     ~TerminalBackend() override;
 
     void present(const ScreenModel& model) override;

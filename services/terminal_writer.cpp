@@ -1,5 +1,6 @@
 #include "services/terminal_writer.h"
 
+#include "services/ascii_lookalike.h"
 #include "services/cp437.h"
 
 namespace meridock {
@@ -40,6 +41,13 @@ std::string TerminalWriter::sgr(uint8_t attribute) const {
     return out;
 }
 
+void TerminalWriter::appendCharacter(std::string& out, uint8_t character) const {
+    if (characters_ == Characters::Ascii)
+        out += asciiLookalike(character);
+    else
+        appendUtf8(out, cp437ToUnicode(character));
+}
+
 void TerminalWriter::moveTo(std::string& out, int line, int column) {
     if (line == cursorLine_ && column == cursorColumn_) return;
     out += "\x1b[";
@@ -66,7 +74,7 @@ std::string TerminalWriter::update(const ScreenModel& model) {
             body += sgr(c.attribute);
             pen_ = c.attribute;
         }
-        appendUtf8(body, cp437ToUnicode(c.character));
+        appendCharacter(body, c.character);
         shown_.cells[cell] = c;
         // With autowrap off the cursor sticks at the last column.
         if (++cursorColumn_ == kScreenColumns) cursorLine_ = cursorColumn_ = -1;

@@ -14,7 +14,11 @@ namespace meridock {
 class TerminalWriter {
 public:
     enum class Colours { Sixteen, Eight };  // Eight: bold stands for bright
-    explicit TerminalWriter(Colours colours = Colours::Sixteen) : colours_(colours) {}
+    // Ascii: plain ASCII look-alikes for a terminal that cannot show UTF-8.
+    enum class Characters { Utf8, Ascii };
+    explicit TerminalWriter(Colours colours = Colours::Sixteen,
+                            Characters characters = Characters::Utf8)
+        : colours_(colours), characters_(characters) {}
 
     // The bytes that bring the terminal from the last update to the model;
     // every cell after construction or invalidate().
@@ -24,11 +28,14 @@ public:
 
     // "ESC[0;5;97;44m" for an attribute byte.
     std::string sgr(uint8_t attribute) const;
+    // Appends what the terminal shows for a code page 437 character.
+    void appendCharacter(std::string& out, uint8_t character) const;
 
 private:
     void moveTo(std::string& out, int line, int column);
 
     Colours colours_;
+    Characters characters_;
     ScreenModel shown_;
     bool valid_ = false;
     int pen_ = -1;         // attribute of the last SGR sent, -1 unknown

@@ -58,5 +58,38 @@ TEST(TerminalWriterTest, TheCursorIsHiddenWhileALargeUpdateDraws) {
     EXPECT_EQ(writer.update(model), "\x1b[?25l");
 }
 
+TEST(TerminalWriterTest, WithoutUtf8TheBoxesAreDrawnInPlainAscii) {
+    struct Case {
+        uint8_t character;
+        char shown;
+    };
+    const Case cases[] = {
+        {0xC9, '+'}, {0xCD, '='}, {0xBB, '+'}, {0xBA, '|'}, {0xC8, '+'}, {0xBC, '+'},  // double
+        {0xDA, '+'}, {0xC4, '-'}, {0xBF, '+'}, {0xB3, '|'}, {0xC0, '+'}, {0xD9, '+'},  // single
+        {0xC5, '+'}, {0xCB, '+'}, {0xB5, '+'},                                         // crossings
+        {0xB0, '.'}, {0xB1, ':'}, {0xB2, '#'}, {0xDB, '#'}, {0xDF, '#'},               // shades
+        {0x10, '>'}, {0x11, '<'}, {0x18, '^'}, {0x19, 'v'}, {0xFB, 'v'}, {0xFE, '#'},  // signs
+        {0x82, 'e'}, {0x9A, 'U'}, {0xA4, 'n'}, {0xE1, 'B'},                            // letters
+        {'A', 'A'},  {'~', '~'},  {0x00, ' '}, {0xFF, ' '},
+    };
+    for (const Case& c : cases) {
+        TerminalWriter writer(TerminalWriter::Colours::Sixteen, TerminalWriter::Characters::Ascii);
+        std::string shown;
+        writer.appendCharacter(shown, c.character);
+        EXPECT_EQ(shown, std::string(1, c.shown)) << int(c.character);
+    }
+
+    // A whole screen of every byte carries no byte outside ASCII.
+    TerminalWriter writer(TerminalWriter::Colours::Sixteen, TerminalWriter::Characters::Ascii);
+    ScreenModel model;
+    for (int i = 0; i < 256; ++i) model.at(1 + i / 80, 1 + i % 80).character = uint8_t(i);
+    for (unsigned char byte : writer.update(model)) {
+        EXPECT_LT(byte, 0x80);
+        if (byte < 0x20) {
+            EXPECT_EQ(byte, 0x1B);  // only escape sequences
+        }
+    }
+}
+
 }  // namespace
 }  // namespace meridock

@@ -1,0 +1,83 @@
+#pragma once
+// A private tmux server with one 80 x 25 session, for the tests that drive
+// the real programs as a person would; killed when the object goes.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace meridock::testing {
+
+// A word for /bin/sh that stands for exactly this text.
+inline std::string shellWord(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline bool tmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+class TmuxSession {
+  public:
+    explicit TmuxSession(const std::string& name)
+        : socket_("meridock-" + name + "-" + std::to_string(getpid())) {}
+    ~TmuxSession() { run("kill-server"); }
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    std::string run(const std::string& arguments) const {
+        const std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            size_t n;
+            while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+                out.append(buffer.data(), n);
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    // Runs the shell command in the folder; `environment` holds NAME=value
+    // words for the session (not TERM, which tmux sets itself).
+    void start(const std::filesystem::path& folder, const std::string& command,
+               const std::vector<std::string>& environment = {"LANG=C.UTF-8"}) const {
+        std::string settings;
+        for (const std::string& variable : environment) settings += " -e " + shellWord(variable);
+        run("new-session -d -s main -x 80 -y 25 -c " + shellWord(folder.string()) + settings + " " +
+            shellWord(command));
+    }
+
+    std::string screen() const { return run("capture-pane -p -t main"); }
+    // With the colours and attributes as escape sequences.
+    std::string screenWithColours() const { return run("capture-pane -p -e -t main"); }
+
+    // Waits until the text is on the screen; false after ten seconds.
+    bool waitFor(const std::string& text) const {
+        using namespace std::chrono_literals;
+        for (auto waited = 0ms; waited < 10s; waited += 50ms) {
+            if (screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // One key (tmux's name for it) with a pause after it, so that an ESC is
+    // not read together with the next key as ALT.
+    void send(const std::string& key,
+              std::chrono::milliseconds pause = std::chrono::milliseconds(150)) const {
+        run("send-keys -t main " + key);
+        std::this_thread::sleep_for(pause);
+    }
+
+  private:
+    std::string socket_;
+};
+
+}  // namespace meridock::testing
