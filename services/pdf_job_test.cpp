@@ -1,12 +1,13 @@
 #include "services/pdf_job.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <regex>
 
 #include "services/printer.h"
 #include "services/settings.h"
@@ -45,14 +46,21 @@ struct Word {
     double xMin, yMin, xMax, yMax;
 };
 
-// The words of a page with their boxes, as pdftotext reads them back.
+// The words of a page with their boxes, as pdftotext reads them back:
+// lines <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>.
 std::vector<Word> wordsOf(const std::string& pdf, int page) {
     std::string html = output("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
                               pdf + "' -");
-    std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     std::vector<Word> words;
-    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
-        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        Word w;
+        char text[256] = {};
+        if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]",
+                        &w.xMin, &w.yMin, &w.xMax, &w.yMax, text) == 5) {
+            w.text = text;
+            words.push_back(w);
+        }
+    }
     return words;
 }
 
@@ -91,9 +99,11 @@ Raster render(const std::string& pdf, int page) {
 }
 
 int pageCount(const std::string& pdf) {
-    std::smatch match;
     std::string info = output("pdfinfo '" + pdf + "'");
-    return std::regex_search(info, match, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(match[1]) : -1;
+    size_t at = info.find("\nPages:");
+    int pages = -1;
+    if (at != std::string::npos) std::sscanf(info.c_str() + at, "\nPages: %d", &pages);
+    return pages;
 }
 
 // A letter as the letter run prints it: the date after six lines, the
@@ -114,6 +124,17 @@ void twoPageLetter(Printer& p) {
     p.writeAdvancing(3, "    Best Wishes,");
     p.writeNewPage("");  // the sheet is ejected: no third page
 }
+
+// Cairo and the font library keep caches for the life of the program; they
+// are let go at the end so that the leak checker sees what is really lost.
+class ReleaseFontCaches : public ::testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const auto* const kReleaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 TEST(PdfJobTest, ALetterOfTwoSheets) {
     if (!havePopplerTools()) GTEST_SKIP() << "pdftoppm, pdftotext and pdfinfo (poppler-utils) are not installed";
@@ -142,7 +163,8 @@ TEST(PdfJobTest, ALetterOfTwoSheets) {
     const Word* digits = find(words, "1234567890");
     ASSERT_NE(digits, nullptr);
     EXPECT_NEAR(digits->xMax - digits->xMin, 1 * kInch, 0.5);
-    const Word* continued = find(wordsOf(pdf, 2), "(Continued)");
+    std::vector<Word> secondWords = wordsOf(pdf, 2);
+    const Word* continued = find(secondWords, "(Continued)");
     ASSERT_NE(continued, nullptr);
     EXPECT_NEAR(continued->xMin, 0.25 * kInch, 0.5);
 
@@ -278,7 +300,8 @@ TEST(PdfJobTest, WhatAPrinterDoesWithTheBytes) {
     EXPECT_NE(pageText(pdf, 1).find("OVERTYPE"), std::string::npos) << pageText(pdf, 1);
     EXPECT_NE(pageText(pdf, 1).find("line 60"), std::string::npos);
     EXPECT_NE(pageText(pdf, 2).find("line 61"), std::string::npos);
-    const Word* top = find(wordsOf(pdf, 2), "61");
+    std::vector<Word> secondWords = wordsOf(pdf, 2);
+    const Word* top = find(secondWords, "61");
     ASSERT_NE(top, nullptr);
     EXPECT_LT(top->yMax, 0.5 * kInch + 12 + 1);
 
