@@ -1,0 +1,28 @@
+// mendfile: checks the client and memo files of the office folder (the
+// current directory, or the folder named) and mends a damaged one.
+#include <cstdio>
+#include <filesystem>
+
+#include "mendfile/mend.h"
+
+int main(int argc, char** argv) {
+    using namespace meridock::mend;
+    if (argc > 2) {
+        std::fprintf(stderr, "Usage: mendfile [office folder]\n");
+        return 2;
+    }
+    std::filesystem::path folder = argc == 2 ? argv[1] : ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "mendfile: %s is not a folder\n", folder.c_str());
+        return 2;
+    }
+    int exitCode = 0;
+    for (const IndexedFileShape& shape : officeFiles()) {
+        MendResult result = mendFile(folder, shape);
+        std::printf("%s\n", result.text(shape.name).c_str());
+        if (result.outcome == MendResult::Outcome::InUse || result.outcome == MendResult::Outcome::Failed)
+            exitCode = 1;
+    }
+    return exitCode;
+}
