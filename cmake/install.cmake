@@ -16,7 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/meridock)
 
 # The Debian package: `cpack` in a build directory, or `./run package`.
 # Its dependencies are the shared libraries the programs link (found by
-# dpkg-shlibdeps: libc6, libstdc++6, libgcc-s1, libsqlite3-0, libvterm0).
+# dpkg-shlibdeps: libc6, libstdc++6, libgcc-s1, libsqlite3-0, libvterm0,
+# libcairo2).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME meridock)
 set(CPACK_PACKAGE_VENDOR "Meridock")
@@ -32,6 +33,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font of the PDF print jobs; lp for printing through CUPS.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 include(CPack)
 
