@@ -8,6 +8,7 @@
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_record.h"
 #include "catalog/letter_saving.h"
+#include "services/key_wait.h"
 #include "services/numbered_file.h"
 #include "services/services.h"
 #include "services/supplied_files.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kCatalogFileName = "LETTER.INF";
 constexpr std::string_view kInitialName = "RNOTE000.LTR";
 constexpr size_t kNameLength = 12;
-constexpr Position kKeyWaitField{25, 80};
 
 bool isUp(PcKey key) { return key == key::extended(key::kUp); }
 bool isEsc(PcKey key) { return key == key::plain(key::kEsc); }
@@ -29,13 +29,6 @@ bool isEnter(PcKey key) { return key == key::plain(key::kEnter); }
 int moveBar(int line, bool up, int first, int last) {
     if (up) return line == first ? last : line - 1;
     return line == last ? first : line + 1;
-}
-
-// ENTER or ESC (or another ending key) at the invisible field.
-KeyStatus waitForEndingKey(Screen& screen) {
-    std::string field = " ";
-    screen.accept(kKeyWaitField, field, kInvisibleStyle);
-    return screen.keyStatus();
 }
 
 std::string letterFileName(int letter) {

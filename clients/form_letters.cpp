@@ -108,7 +108,7 @@ private:
         if (settings_.pausing) {
             screen_.clearScreen();
             screen_.display({8, 17}, kNextSheet, kWhiteOnBlack);
-            endingKeyIsEsc(screen_);  // either answer goes on
+            waitForEndingKey(screen_).isEsc();  // either answer goes on
         }
         printer_.writeNewPage({});
         linesOnSheet_ = 0;
@@ -174,7 +174,7 @@ bool chooseLetterFile(Services& services, TextFile& letterFile, std::string& nam
             if (!askLetterFileName(screen, kFilePrompt, name)) return false;
             if (isSpecialFile(name)) {
                 showSpecialFileRefusal(screen);
-                endingKeyIsEsc(screen);
+                waitForEndingKey(screen).isEsc();
                 break;  // the listing again
             }
             if (letterFile.openInput(trimRight(name)).ok()) return true;
@@ -182,7 +182,7 @@ bool chooseLetterFile(Services& services, TextFile& letterFile, std::string& nam
             screen.eraseLine({25, 1});
             screen.ringBell();
             screen.display({24, 16}, kInvalidFile, kWhiteOnBlack);
-            endingKeyIsEsc(screen);
+            waitForEndingKey(screen).isEsc();
         }
     }
 }
@@ -201,7 +201,7 @@ std::string askLetterDate(Services& services) {
 // True when the user chose to go on.
 bool goOnAfterHalt(Screen& screen) {
     screen.display({24, 17}, kHaltQuestion, kWhiteOnGreen);
-    if (endingKeyIsEsc(screen)) return false;
+    if (waitForEndingKey(screen).isEsc()) return false;
     screen.eraseLine({24, 1});
     screen.eraseLine({25, 1});
     return true;
@@ -224,7 +224,7 @@ bool goOnToNextLetter(Screen& screen, RunFor who, const RunOrder& order) {
         screen.display({6, 38}, order.upcomingTagName(), kYellowOnBlack);
     }
     screen.display({8, 17}, kProceed, kWhiteOnBlack);
-    return !endingKeyIsEsc(screen);
+    return !waitForEndingKey(screen).isEsc();
 }
 
 }  // namespace

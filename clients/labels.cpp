@@ -114,7 +114,7 @@ private:
 // True when the user chose to go on.
 bool goOnAfterHalt(Screen& screen) {
     screen.display(kHaltQuestionAt, kHaltQuestion, kHaltQuestionStyle);
-    if (endingKeyIsEsc(screen)) return false;
+    if (waitForEndingKey(screen).isEsc()) return false;
     screen.eraseLine(kHaltNoticeAt);
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
     return true;
@@ -135,8 +135,10 @@ void printLabels(MainState& state, RunFor who) {
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
     Printer printer;
     printer.openOutput();
-    LabelRow row(printer,
-                 labelGeometry(state.configValue(kPrinterLine)[0], state.configValue(kLabelsLine)[0]));
+    const LabelGeometry geometry =
+        labelGeometry(state.configValue(kPrinterLine)[0], state.configValue(kLabelsLine)[0]);
+    printer.setLabelLayout({geometry.across, geometry.width});  // a PDF job puts them on label sheets
+    LabelRow row(printer, geometry);
     RunOrder order(state, who);
     while (auto client = order.next()) {
         if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;

@@ -59,7 +59,7 @@ void RunOrder::fetch() {
 bool printerReady(Screen& screen) {
     screen.clearScreen();
     screen.display({6, 13}, kPrinterReady, brightStyle(colour::kYellow, colour::kBlack));
-    return !endingKeyIsEsc(screen);
+    return !waitForEndingKey(screen).isEsc();
 }
 
 bool haltKeyPressed(Screen& screen) {

@@ -43,7 +43,7 @@ bool deleteTagged(MainState& state) {
     screen.ringBell();
     screen.display({24, 4}, "Hit ENTER to \"really\" delete,", kQuestionStyle);
     screen.display({25, 6}, "or ESC to ignore request.", kQuestionStyle);
-    if (endingKeyIsEsc(screen)) {
+    if (waitForEndingKey(screen).isEsc()) {
         screen.eraseLine({24, 1});
         screen.eraseLine({25, 1});
         return false;

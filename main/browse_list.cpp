@@ -87,7 +87,7 @@ bool BrowseList::toggle() {
             screen.eraseLine({25, 1});
             screen.ringBell();
             screen.display({25, 13}, kTagLimit, brightStyle(colour::kWhite, colour::kRed));
-            endingKeyIsEsc(screen);
+            waitForEndingKey(screen).isEsc();
             return shown(page_.openAtKey(page_.firstKey()));
         case Toggle::Tagged:
         case Toggle::Untagged:

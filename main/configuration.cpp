@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/key_wait.h"
+#include "services/key_wait.h"
 #include "services/fixed_text.h"
 #include "services/form.h"
 #include "services/services.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "main/data_files.h"
-#include "main/key_wait.h"
+#include "services/key_wait.h"
 #include "main/main_state.h"
 #include "services/fixed_text.h"
 #include "services/services.h"
@@ -76,7 +76,7 @@ void editLetter(MainState& state) {
         if (!askLetterFileName(screen, kPromptLine24, state.letterFileName)) return;
         if (!isSpecialFile(state.letterFileName)) break;
         showSpecialFileRefusal(screen);
-        readOneKey(screen);
+        readParkedKey(screen);
     }
     writeHandOff(state);
     callModuleWithDataFilesClosed(state, "QEWP");

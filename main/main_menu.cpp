@@ -5,7 +5,7 @@
 #include "main/closing.h"
 #include "main/configuration.h"
 #include "main/data_files.h"
-#include "main/key_wait.h"
+#include "services/key_wait.h"
 #include "main/letter_editing.h"
 #include "main/main_state.h"
 #include "main/run_program.h"
@@ -105,7 +105,7 @@ void runMainMenu(MainState& state) {
         programs.runCommandLine();
         resetPerVisitState(state);
         const MenuChoice* choice = nullptr;
-        while (choice == nullptr) choice = choiceFor(readOneKey(screen));
+        while (choice == nullptr) choice = choiceFor(readParkedKey(screen));
         if (choice->action(state) == AfterChoice::EndProgram) return;
     }
 }

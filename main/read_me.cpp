@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/key_wait.h"
+#include "services/key_wait.h"
 #include "main/main_state.h"
 #include "services/fixed_text.h"
 #include "services/keys.h"

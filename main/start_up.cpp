@@ -4,7 +4,7 @@
 
 #include "clients/deletion.h"
 #include "main/configuration.h"
-#include "main/key_wait.h"
+#include "services/key_wait.h"
 #include "main/main_state.h"
 #include "main/read_me.h"
 #include "services/fixed_text.h"
@@ -48,7 +48,7 @@ void showAdvisory(Screen& screen) {
     for (int line = 2; line <= 9; ++line)
         screen.display(Position{line, 1}, std::string(80, ' '), kBrightWhite);
     show(screen, kAdvisory);
-    readOneKey(screen);
+    readParkedKey(screen);
 }
 
 void showIndexProblem(Screen& screen) {

@@ -1,3 +1,4 @@
+#include "services/key_wait.h"
 #include "services/screen.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@ using testing::ScriptedServices;
 
 constexpr TextStyle kWhiteOnBlue = brightStyle(colour::kWhite, colour::kBlue);
 constexpr TextStyle kYellowOnRed = brightStyle(colour::kYellow, colour::kRed);
-
-// The ending-key wait of the modules: the invisible field at line 25, column 80.
-KeyStatus waitForEndingKey(Screen& screen) {
-    std::string field = " ";
-    screen.accept({25, 80}, field, kInvisibleStyle);
-    return screen.keyStatus();
-}
 
 TEST(ScreenTest, ClearScreenBlanksEverythingAndHomesTheCursor) {
     ScriptedServices s;
