@@ -1,80 +1,19 @@
 // "W" in the real meridock, in tmux: tintlist lists the office folder in
 // meridock's pseudo-terminal and the letter prompts come up under the listing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/testing.h"
+#include "tests/tmux_session.h"
 
 namespace meridock {
 namespace {
 
-using namespace std::chrono_literals;
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// A private tmux server with one 80 x 25 session, killed at the end.
-class Tmux {
-  public:
-    Tmux() : socket_("meridock-lister-e2e-" + std::to_string(getpid())) {}
-    ~Tmux() { run("kill-server"); }
-
-    std::string run(const std::string& arguments) const {
-        const std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            std::array<char, 4096> buffer;
-            size_t n;
-            while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-                out.append(buffer.data(), n);
-            pclose(pipe);
-        }
-        return out;
-    }
-    void start(const std::filesystem::path& folder, const std::string& command) const {
-        run("new-session -d -s e2e -x 80 -y 25 -c " + quoted(folder.string()) +
-            " -e LANG=C.UTF-8 " + quoted(command));
-    }
-    std::string screen() const { return run("capture-pane -p -t e2e"); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(screen());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        lines.resize(25);
-        return lines;
-    }
-    bool waitFor(const std::string& text) const {
-        for (auto waited = 0ms; waited < 10s; waited += 50ms) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    // ESC goes alone, with a pause after it, so that it is not read as ALT.
-    void send(const std::string& key) const {
-        run("send-keys -t e2e " + key);
-        std::this_thread::sleep_for(150ms);
-    }
-
-  private:
-    std::string socket_;
-};
-
 TEST(ListerInMeridock, WShowsTheListingUnderTheLetterPrompts) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "tmux is not installed";
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
     testing::OfficeFolder office;
     office.write("RNOTE001.LTR", "Dear client,\r\n");
     office.write("RNOTE001.BAK", "Dear client\r\n");
@@ -83,8 +22,8 @@ TEST(ListerInMeridock, WShowsTheListingUnderTheLetterPrompts) {
     const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
 
-    Tmux tmux;
-    tmux.start(office.path(), quoted(meridock) + "; echo \"exit code $?\"; sleep 60");
+    testing::TmuxSession tmux("lister-e2e");
+    tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
     // A first run: past the notice, the advisory and the configuration screen to the menu.
     ASSERT_TRUE(tmux.waitFor("Please Read This!")) << tmux.screen();
     tmux.send("Escape");

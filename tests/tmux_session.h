@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,14 @@ class TmuxSession {
     }
 
     std::string screen() const { return run("capture-pane -p -t main"); }
+    // The screen as its 25 lines.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(screen());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        lines.resize(25);
+        return lines;
+    }
     // With the colours and attributes as escape sequences.
     std::string screenWithColours() const { return run("capture-pane -p -e -t main"); }
 
