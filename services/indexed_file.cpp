@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "services/file_names.h"
+#include "services/sync_directory.h"
 
 namespace meridock {
 namespace {
@@ -102,14 +103,6 @@ std::string readOnlyUri(const fs::path& path) {
         }
     }
     return uri + "?immutable=1";
-}
-
-bool syncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }

@@ -10,6 +10,7 @@
 #include "services/cp437.h"
 #include "services/file_names.h"
 #include "services/fixed_text.h"
+#include "services/sync_directory.h"
 
 namespace meridock {
 namespace {
@@ -31,14 +32,6 @@ std::string expandTabs(std::string_view line) {
     }
     out.resize(trimRight(out).size());
     return out;
-}
-
-bool syncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 }  // namespace
