@@ -114,7 +114,7 @@ private:
 // True when the user chose to go on.
 bool goOnAfterHalt(Screen& screen) {
     screen.display(kHaltQuestionAt, kHaltQuestion, kHaltQuestionStyle);
-    if (endingKeyIsEsc(screen)) return false;
+    if (waitForEndingKey(screen).isEsc()) return false;
     screen.eraseLine(kHaltNoticeAt);
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
     return true;
