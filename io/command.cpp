@@ -1,5 +1,6 @@
 #include "io/command.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +89,8 @@ int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, s
     file << text;
     file.close();
     if (!file) {
+        std::error_code ignored;
+        std::filesystem::remove(command.file, ignored);  // no half-written export is left
         err << "meridock-io: " << command.file << " cannot be written\n";
         return kNothingDone;
     }

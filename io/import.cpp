@@ -155,12 +155,19 @@ int runImport(std::string_view text, const ImportOptions& options, std::ostream&
     }
     for (const std::string& note : source.notes) out << "note: " << note << '\n';
 
+    // A folder without files gets them only when something is imported.
     OfficeFiles files;
-    if (auto failure = files.open(options.dryRun ? OfficeFiles::Missing::TakeAsEmpty : OfficeFiles::Missing::Create)) {
+    if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) {
         err << "meridock-io: " << *failure << "; nothing was imported\n";
         return kNothingDone;
     }
     Plan plan = planImport(source, files, options, out);
+    if (!options.dryRun && !plan.changes.empty() && !files.isOpen()) {
+        if (auto failure = files.open(OfficeFiles::Missing::Create)) {
+            err << "meridock-io: " << *failure << "; nothing was imported\n";
+            return kNothingDone;
+        }
+    }
     if (options.dryRun) {
         for (const ImportChange& change : plan.changes)
             out << lineText(change.line) << "would " << describe(change) << '\n';

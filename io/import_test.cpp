@@ -131,6 +131,16 @@ TEST(ImportTest, AMappingThatDoesNotFitTheFileImportsNothing) {
     }
 }
 
+TEST(ImportTest, AFileOfBadRowsLeavesTheFolderAsItWas) {
+    testing::OfficeFolder folder;
+    Outcome result = import("NAME,STATE\nAnn Lee,Ohio\n");
+    EXPECT_EQ(result.code, kDoneWithProblems);
+    EXPECT_EQ(result.out,
+              "line 2: skipped: STATE is longer than 2 characters\n"
+              "0 clients added, 0 updated, 0 existing left as they are, 0 already as imported, 1 row skipped\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST(ImportTest, RowsOfTheWrongWidthAndRepeatedKeysAreSkipped) {
     testing::OfficeFolder folder;
     Outcome result = import("NAME,ZIP\nAnn Lee,1\nBob Ray\nann lee,2\nCy Young,3,extra\n");
