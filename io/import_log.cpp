@@ -132,7 +132,9 @@ std::optional<fs::path> writeImportLog(std::string_view source, const std::vecto
                                        std::string& error) {
     std::error_code created;
     fs::create_directories(kFolder, created);
-    std::string text = std::string(kHeading) + "\nsource: " + std::string(source) + "\n";
+    std::string sourceLine(source);  // one line whatever the file's name
+    std::replace_if(sourceLine.begin(), sourceLine.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
+    std::string text = std::string(kHeading) + "\nsource: " + sourceLine + "\n";
     for (const ImportChange& change : changes) {
         auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
                                  [&](const KindName& k) { return k.kind == change.kind; });
