@@ -1,0 +1,142 @@
+// The real meridock in tmux meets the outside world: the terminal closed
+// (SIGHUP) or the program told to end (SIGTERM) while a form is open, the
+// terminal made too small and large again, and a second meridock started on
+// the same office folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "main/configuration.h"
+#include "main/main_state.h"
+#include "services/indexed_file.h"
+#include "services/testing.h"
+#include "tests/tmux_session.h"
+
+namespace meridock {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
+
+// An office that has been set up: the configuration file is there.
+void configureOffice() {
+    testing::ScriptedServices s;
+    MainState state{s.services};
+    state.config = defaultConfigLines();
+    writeConfigFile(state);
+}
+
+std::string meridockCommand() {
+    return testing::shellWord(std::string(MERIDOCK_PROGRAM_DIR) + "/meridock");
+}
+
+// The clients on file, read as meridock reads them.
+std::vector<std::string> clientKeys() {
+    IndexedFile clients("MERIDOCK.DAT", client::kLength);
+    std::vector<std::string> keys;
+    EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastStatus().text();
+    std::string record(client::kLength, ' ');
+    while (clients.readNext(record).ok()) keys.emplace_back(record.substr(0, 20));
+    return keys;
+}
+
+bool ended(pid_t pid) {
+    for (auto waited = 0ms; waited < 10s; waited += 20ms) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(SignalsEndToEnd, TheTerminalClosedOrTheProgramEndedWhileAFormIsOpenLosesNothing) {
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    for (int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing::OfficeFolder office;
+        configureOffice();
+        testing::TmuxSession tmux("signals");
+        tmux.start(office.path(), "exec " + meridockCommand());  // the pane's process is meridock
+        ASSERT_TRUE(tmux.waitFor(std::string(kMenu))) << tmux.screen();
+        const pid_t pid = std::stoi(tmux.run("display -p -t main '#{pane_pid}'"));
+        // One client added, the next one half typed on an open form.
+        tmux.send("i");
+        tmux.send("Tab");
+        tmux.send("'Ann Lee'");
+        tmux.send("Escape");
+        ASSERT_TRUE(tmux.waitFor("Hit ENTER to add another")) << tmux.screen();
+        tmux.send("Enter");
+        tmux.send("Tab");
+        tmux.send("'Bo Be'");
+        kill(pid, signal);
+        ASSERT_TRUE(ended(pid));
+        EXPECT_EQ(clientKeys(), std::vector<std::string>{"LEE ANN             "});
+        // A second run opens the files as ever.
+        testing::TmuxSession again("signals-again");
+        again.start(office.path(), meridockCommand());
+        ASSERT_TRUE(again.waitFor(std::string(kMenu))) << again.screen();
+        again.send("x");
+    }
+}
+
+TEST(SignalsEndToEnd, ATerminalTooSmallShowsTheNoticeThenTheScreenAgain) {
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    testing::OfficeFolder office;
+    configureOffice();
+    testing::TmuxSession tmux("resize");
+    tmux.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    ASSERT_TRUE(tmux.waitFor(std::string(kMenu))) << tmux.screen();
+    for (auto [columns, lines] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(lines));
+        tmux.run("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(lines));
+        ASSERT_TRUE(tmux.waitFor("The screen needs 80 x 25")) << tmux.screen();
+        EXPECT_EQ(tmux.screen().find(kMenu), std::string::npos) << tmux.screen();
+        tmux.run("resize-window -t main -x 80 -y 25");
+        ASSERT_TRUE(tmux.waitFor(std::string(kMenu))) << tmux.screen();
+        EXPECT_EQ(tmux.screen().find("The screen needs"), std::string::npos) << tmux.screen();
+    }
+    // Keys still work: the menu answers and the program ends as ever.
+    tmux.send("x");
+    ASSERT_TRUE(tmux.waitFor("exit code 0")) << tmux.screen();
+}
+
+TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    testing::OfficeFolder office;
+    configureOffice();
+    testing::TmuxSession first("first");
+    first.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    ASSERT_TRUE(first.waitFor(std::string(kMenu))) << first.screen();
+    first.send("i");
+    first.send("Tab");
+    first.send("'Ann Lee'");
+    first.send("Escape");
+    ASSERT_TRUE(first.waitFor("Hit ENTER to add another")) << first.screen();
+
+    testing::TmuxSession second("second");
+    second.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    ASSERT_TRUE(second.waitFor("THERE IS A PROBLEM WITH THE MERIDOCK INDEX FILE.")) << second.screen();
+    second.send("Enter");
+    ASSERT_TRUE(second.waitFor("exit code")) << second.screen();
+
+    // The first goes on undisturbed.
+    first.send("Enter");
+    first.send("Tab");
+    first.send("'Bo Berg'");
+    first.send("Escape");
+    ASSERT_TRUE(first.waitFor("Hit ENTER to add another")) << first.screen();
+    first.send("Escape");
+    ASSERT_TRUE(first.waitFor(std::string(kMenu))) << first.screen();
+    first.send("x");
+    ASSERT_TRUE(first.waitFor("exit code 0")) << first.screen();
+    EXPECT_EQ(clientKeys(), (std::vector<std::string>{"BERG BO             ", "LEE ANN             "}));
+    EXPECT_FALSE(office.exists("MERIDOCK.DAT-wal"));  // closed at rest
+}
+
+}  // namespace
+}  // namespace meridock
