@@ -100,6 +100,8 @@ constexpr std::string_view problemText(SaveResult result) {
             return "THAT FILE EXISTS AND CANNOT BE KEPT AS A BACKUP.  ENTER=NEW NAME  ESC=QUIT";
         case SaveResult::BackupFailed:
             return "THE FILE THERE COULD NOT BE MADE A BACKUP.  ENTER=NEW NAME  ESC=QUIT";
+        case SaveResult::SystemFile:
+            return "THAT NAME BELONGS TO A MERIDOCK FILE.  ENTER=NEW NAME  ESC=QUIT";
         case SaveResult::WriteFailed:
         case SaveResult::Written:
             break;

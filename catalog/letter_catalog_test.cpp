@@ -328,6 +328,23 @@ TEST(LetterCatalog, ALetterThatCannotBeWrittenIsReportedAndAnotherNameMayBeGiven
     EXPECT_TRUE(isBlank(quit.run.line(23)));
 }
 
+TEST(LetterCatalog, TheClientFilesNameIsRefusedAndAnotherNameMayBeGiven) {
+    Catalog shown("<Enter><Enter><Enter>MERIDOCK.DAT<Enter>");
+    shown.office.write("MERIDOCK.DAT", "The clients.");
+    EXPECT_EQ(shown.play(), std::nullopt);
+    EXPECT_EQ(trimRight(shown.run.line(25)),
+              "THAT NAME BELONGS TO A MERIDOCK FILE.  ENTER=NEW NAME  ESC=QUIT");
+    EXPECT_EQ(shown.office.read("MERIDOCK.DAT"), "The clients.");
+    EXPECT_FALSE(shown.office.exists("MERIDOCK.BAK"));
+
+    Catalog retry("<Enter><Enter><Enter>MERIDOCK.DAT<Enter><Enter>GOOD.LTR<Del><Del><Del><Del><Enter>");
+    retry.office.write("MERIDOCK.DAT", "The clients.");
+    EXPECT_EQ(retry.play(), 0);
+    EXPECT_EQ(retry.office.read("MERIDOCK.DAT"), "The clients.");
+    EXPECT_EQ(retry.office.read("GOOD.LTR"), "Text of letter 1.\r\n");
+    EXPECT_EQ(retry.office.read("WHATLTR.FLE"), "GOOD.LTR\r\n");
+}
+
 TEST(LetterCatalog, WithoutTheCatalogFileOrTheLettersRecordTheListStaysWaiting) {
     struct Case {
         std::string_view what;

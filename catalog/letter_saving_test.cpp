@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -55,6 +56,18 @@ TEST(LetterSaving, AFileThatCannotBeKeptAsABackupIsLeftAlone) {
         office.write(file, "Precious.\r\n");
         EXPECT_EQ(saveLetter(c.name, {"From the catalog."}), c.result) << c.name;
         EXPECT_EQ(office.read(file), "Precious.\r\n") << c.name;
+    }
+}
+
+TEST(LetterSaving, TheSystemsOwnFilesAreNeverWrittenOver) {
+    for (std::string_view name : {"MERIDOCK.DAT", "merimemo.dat", "MERIDOCK.CFG", "LETTER.INF  ",
+                                  "WHATLTR.FLE ", "SCRNCTRL    "}) {
+        OfficeFolder office;
+        std::string file = upperAscii(trimRight(name));
+        office.write(file, "The system's own.\r\n");
+        EXPECT_EQ(saveLetter(name, {"From the catalog."}), SaveResult::SystemFile) << name;
+        EXPECT_EQ(office.read(file), "The system's own.\r\n") << name;
+        EXPECT_FALSE(office.exists(file.substr(0, file.find('.')) + ".BAK")) << name;
     }
 }
 
