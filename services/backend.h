@@ -16,10 +16,6 @@ public:
     // Waits up to timeoutMs (negative: for ever) for a key.
     virtual std::optional<PcKey> pollKey(int timeoutMs) = 0;
     virtual void bell() = 0;
-    // While another program runs in a pty the backend hands its terminal over
-    // (no alternate screen changes; the runner presents the model itself).
-    virtual void suspend() {}
-    virtual void resume() {}
     // A descriptor that becomes readable when keys arrive, for waiting on keys
     // and a child program at once; -1 when keys come from elsewhere (scripts).
     virtual int inputDescriptor() const { return -1; }

@@ -249,13 +249,6 @@ std::optional<PcKey> TerminalBackend::pollKey(int timeoutMs) {
 
 void TerminalBackend::bell() { writeAll("\a"); }
 
-void TerminalBackend::suspend() {}
-
-void TerminalBackend::resume() {
-    impl_->writer.invalidate();
-    impl_->redraw();
-}
-
 int TerminalBackend::inputDescriptor() const { return STDIN_FILENO; }
 
 void TerminalBackend::leaveWithFinalScreen(const ScreenModel& model) {

@@ -21,8 +21,6 @@ public:
     void present(const ScreenModel& model) override;
     std::optional<PcKey> pollKey(int timeoutMs) override;
     void bell() override;
-    void suspend() override;
-    void resume() override;
     int inputDescriptor() const override;
 
     // Leaves the alternate screen and writes lines 1 to the last non-blank
