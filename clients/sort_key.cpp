@@ -10,7 +10,11 @@ constexpr size_t kKeyLength = 20;
 constexpr size_t kNameLength = 30;
 
 std::string companyKey(std::string_view name) {
-    if (name.starts_with("The ") || name.starts_with("THE ")) name.remove_prefix(4);
+    // A company called just "The" keeps it: a blank key would hide the client
+    // from the browse list for good, where it could be neither opened nor
+    // deleted.
+    bool leadingThe = name.starts_with("The ") || name.starts_with("THE ");
+    if (leadingThe && !isBlank(name.substr(4))) name.remove_prefix(4);
     return padRight(name, kKeyLength);
 }
 

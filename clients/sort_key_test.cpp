@@ -41,6 +41,8 @@ TEST(SortKey, BuildsTheKeyFromTheName) {
         {true, "tHE Globe", "THE GLOBE"},
         {true, "The Very Long Company Name Inc", "VERY LONG COMPANY NA"},
         {true, "Smith & Sons Insurance Brokers", "SMITH & SONS INSURAN"},
+        {true, "The", "THE"},  // never a blank key for a named company
+        {true, "THE", "THE"},
         {false, "", ""},
         {true, "", ""},
     };

@@ -372,7 +372,9 @@ TEST(BrowseList, OnlyPageChangesRepaintTheBackground) {
 
 TEST(BrowseList, BlankKeyRecordsAreNeverShown) {
     BrowseOffice office;
-    office.add(company("The"));  // a company named "The" has a blank key
+    ClientRecord blankKey = company("Nameless Holdings");  // e.g. from an old file
+    blankKey.set(client::kSortKey, "");
+    office.add(blankKey);
     EXPECT_TRUE(office.browse(""));
     EXPECT_EQ(office.at(7, 28, 25), "NOW HIT ENTER TO PROCEED.");
     office.add(person("Ann Lee"));
