@@ -248,7 +248,6 @@ std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind 
     }
 
     std::string key = buildSortKey(entry.client.get(client::kName), company);
-    if (isBlank(key)) return bad(ExchangeField::Name, "gives an empty SORT-KEY");
     entry.client.set(client::kSortKey, key);
 
     entry.memo.set(memo::kSortKey, key);

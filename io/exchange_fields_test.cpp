@@ -86,7 +86,6 @@ TEST(ExchangeFieldsTest, BadValuesSayWhatIsWrong) {
         {{{F::Name, "Ann"}, {F::BirthDate, "31/12/61"}}, "BIRTH-DATE is not a date (MMDDYY, MM/DD/YYYY or YYYY-MM-DD)"},
         {{{F::Name, "Ann"}, {F::Contact, "Bob"}}, "CONTACT is given for an individual"},
         {{{F::Name, "Acme"}, {F::RecordType, "CO"}, {F::BirthDate, "050761"}}, "BIRTH-DATE is given for a company"},
-        {{{F::Name, "The"}, {F::RecordType, "CO"}}, "NAME gives an empty SORT-KEY"},
         {{{F::Name, "Ann"}, {F::MemoLine1, std::string(61, 'x')}}, "MEMO-LINE-1 is longer than 60 characters"},
         {{{F::Name, "Ann"}, {F::MemoLine1, "x"}, {F::Memo, "y"}}, "MEMO is given beside MEMO-LINE fields"},
         {{{F::Name, "Ann"}, {F::Memo, "1\n2\n3\n4\n5\n6\n7\n8\n9"}}, "MEMO does not fit the memo's eight lines of 60 characters"},
