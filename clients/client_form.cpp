@@ -210,8 +210,10 @@ private:
         if (isBlank(working_.get(client::kName))) return Finish::MainMenu;
         buildKey();
         FileStatus written = state_.clientFile.write(working_.bytes);
-        if (written.ok())
+        if (written.ok()) {
+            dropStrayMemo(state_, working_.sortKey());
             return messageAndKey(screen_, kAddAnother) ? Finish::MainMenu : Finish::AddAnother;
+        }
         if (written.invalidKey()) {
             screen_.ringBell();
             return messageAndKey(screen_, kExistingName) ? Finish::MainMenu : Finish::AcceptAgain;

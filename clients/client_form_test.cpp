@@ -74,6 +74,16 @@ TEST(AddingClients, SameKeyIsRefusedWithTheBell) {
     EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
 }
 
+TEST(AddingClients, ANewClientNeverInheritsAStrayMemo) {
+    // A memo whose client was deleted when the program was stopped between
+    // the two deletions.
+    ClientOffice office(kToName + "John Smith<Esc><Esc>");
+    office.addMemo(key("SMITH JOHN"), {"belonged to the old John Smith"});
+    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
+    EXPECT_TRUE(office.memoKeys().empty());
+}
+
 TEST(AddingClients, RetryKeepsTheTypedValues) {
     ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>");
     EXPECT_TRUE(runFlow([&] { addClients(office.state); }));

@@ -84,7 +84,10 @@ void editMemo(MainState& state, std::string_view sortKey) {
 
 void moveMemo(MainState& state, std::string_view oldKey, std::string_view newKey) {
     MemoRecord memo = readMemo(state.memoFile, oldKey);
-    if (isBlank(memo.bytes)) return;
+    if (isBlank(memo.bytes)) {
+        dropStrayMemo(state, newKey);
+        return;
+    }
     memo.set(memo::kSortKey, newKey);
     FileStatus moved = state.memoFile.write(memo.bytes);
     if (moved.invalidKey()) moved = state.memoFile.rewrite(memo.bytes);
@@ -92,6 +95,12 @@ void moveMemo(MainState& state, std::string_view oldKey, std::string_view newKey
     MemoRecord old;
     old.set(memo::kSortKey, oldKey);
     state.memoFile.deleteRecord(old.bytes);
+}
+
+void dropStrayMemo(MainState& state, std::string_view sortKey) {
+    MemoRecord stray;
+    stray.set(memo::kSortKey, sortKey);
+    state.memoFile.deleteRecord(stray.bytes);
 }
 
 }  // namespace meridock

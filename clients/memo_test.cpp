@@ -89,6 +89,9 @@ TEST(Memo, MovesWithItsClient) {
 
     moveMemo(office.state, key("NOBODY"), key("SOMEONE"));  // no memo: nothing happens
     EXPECT_EQ(office.memoKeys(), std::vector<std::string>{"JONES JOHN"});
+
+    moveMemo(office.state, key("NOBODY"), key("JONES JOHN"));  // no memo to bring: the stray goes
+    EXPECT_TRUE(office.memoKeys().empty());
 }
 
 }  // namespace
