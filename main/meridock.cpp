@@ -1,4 +1,6 @@
 // meridock: the client and prospect manager.
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -26,6 +28,11 @@ int main() {
         int exitCode = runMainProgram(services);
         terminal.leaveWithFinalScreen(screen.model());
         return exitCode;
+    } catch (const SessionEnded& e) {
+        // The files were closed and the terminal restored on the way here.
+        ::signal(e.signal, SIG_DFL);
+        ::raise(e.signal);
+        return 128 + e.signal;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meridock: %s\n", e.what());
         return 1;

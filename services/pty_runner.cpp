@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -298,6 +299,18 @@ uint8_t resultByte(int status) {
     return 255;
 }
 
+// Hangs the child up as a closed terminal would; one that does not end
+// within a second is killed.
+void endChild(pid_t pid) {
+    kill(pid, SIGHUP);
+    for (int waited = 0; waited < 100; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv) {
@@ -366,7 +379,16 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
         if (ready > 0 && fds[0].revents) readOutput();
 
         if (keyboard >= 0) {
-            while (auto k = backend.pollKey(0)) terminal.key(*k);
+            try {
+                while (auto k = backend.pollKey(0)) terminal.key(*k);
+            } catch (const SessionEnded&) {
+                // The terminal is gone or we were told to stop: so is the child.
+                endChild(pid);
+                close(slave);
+                if (exitWatch >= 0) close(exitWatch);
+                close(master);
+                throw;
+            }
         } else if (ready == 0 && scriptHasKeys && unreadInput() == 0) {
             // A scripted key goes over once the child is quiet and has read
             // the one before.

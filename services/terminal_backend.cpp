@@ -34,12 +34,16 @@ constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 struct SavedTerminal {
     termios settings{};
     volatile sig_atomic_t active = 0;
-    int winchPipe[2] = {-1, -1};
+    volatile sig_atomic_t endSignal = 0;  // SIGHUP or SIGTERM received
+    int winchPipe[2] = {-1, -1};          // wakes the key wait: resized or ending
 };
 SavedTerminal gSaved;
 
-constexpr int kRestoringSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                     SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr int kRestoringSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// These end the session at the next key wait instead, so that the files are
+// closed on the way out (a file operation under way always completes).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+constexpr size_t kHandledSignals = std::size(kRestoringSignals) + std::size(kEndingSignals);
 
 void restoreTerminal() {
     if (!gSaved.active) return;
@@ -56,12 +60,19 @@ void onFatalSignal(int signal) {
     raise(signal);
 }
 
-void onResize(int) {
+void wakeKeyWait() {
     int saved = errno;
     char byte = 1;
     ssize_t ignored = write(gSaved.winchPipe[1], &byte, 1);
     (void)ignored;
     errno = saved;
+}
+
+void onResize(int) { wakeKeyWait(); }
+
+void onEndingSignal(int signal) {
+    gSaved.endSignal = signal;
+    wakeKeyWait();
 }
 
 void writeAll(std::string_view bytes) {
@@ -99,7 +110,7 @@ struct TerminalBackend::Impl {
     bool haveModel = false;
     bool tooSmall = false;
     Clock::time_point lastInput{};
-    struct sigaction previous[std::size(kRestoringSignals) + 1]{};
+    struct sigaction previous[kHandledSignals + 1]{};
 
     Impl(KeyDecoder::Flavour flavour, TerminalWriter::Colours colours,
          TerminalWriter::Characters characters)
@@ -171,11 +182,16 @@ TerminalBackend::TerminalBackend() {
     sigemptyset(&restoring.sa_mask);
     for (size_t i = 0; i < std::size(kRestoringSignals); ++i)
         sigaction(kRestoringSignals[i], &restoring, &impl_->previous[i]);
+    struct sigaction ending {};
+    ending.sa_handler = onEndingSignal;
+    sigemptyset(&ending.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &ending, &impl_->previous[std::size(kRestoringSignals) + i]);
     struct sigaction resize {};
     resize.sa_handler = onResize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, &impl_->previous[std::size(kRestoringSignals)]);
+    sigaction(SIGWINCH, &resize, &impl_->previous[kHandledSignals]);
 
     writeAll(kEnterSequence);
     impl_->checkSize();
@@ -185,7 +201,9 @@ TerminalBackend::~TerminalBackend() {
     restoreTerminal();
     for (size_t i = 0; i < std::size(kRestoringSignals); ++i)
         sigaction(kRestoringSignals[i], &impl_->previous[i], nullptr);
-    sigaction(SIGWINCH, &impl_->previous[std::size(kRestoringSignals)], nullptr);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &impl_->previous[std::size(kRestoringSignals) + i], nullptr);
+    sigaction(SIGWINCH, &impl_->previous[kHandledSignals], nullptr);
 }
 
 void TerminalBackend::present(const ScreenModel& model) {
@@ -198,6 +216,7 @@ std::optional<PcKey> TerminalBackend::pollKey(int timeoutMs) {
     const auto start = Clock::now();
     bool polled = false;
     for (;;) {
+        if (gSaved.endSignal) throw SessionEnded(gSaved.endSignal);
         while (auto k = impl_->decoder.next()) {
             if (!impl_->tooSmall) return k;
             bell();  // the screen cannot be seen: keys are refused

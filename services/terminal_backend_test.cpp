@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "services/pty_runner.h"
@@ -28,17 +29,34 @@ std::string describe(PcKey k) {
     return "?";
 }
 
+// SIGTERM ends the session at the next key wait; the terminal is put back
+// when the backend goes, and the program then ends by the signal.
+[[noreturn]] void endBySignal(std::unique_ptr<TerminalBackend> terminal) {
+    int ending = 0;
+    raise(SIGTERM);
+    try {
+        terminal->pollKey(-1);
+    } catch (const SessionEnded& e) {
+        ending = e.signal;
+    }
+    terminal.reset();
+    signal(ending, SIG_DFL);
+    raise(ending);
+    std::_Exit(1);  // not reached: the signal ends the program
+}
+
 [[noreturn]] void actAsChild(std::string_view role) {
     // Wipe the test program's own lines from the normal screen, and leave a
     // mark there that must show again once the alternate screen is left.
     std::printf("\x1b[H\x1b[2J\x1b[10;1Hbefore\x1b[H");
     std::fflush(stdout);
-    TerminalBackend terminal;
+    auto backend = std::make_unique<TerminalBackend>();
+    TerminalBackend& terminal = *backend;
     ScreenModel model;
     model.at(2, 3) = Cell{0xC9, 0x1E};
     model.at(2, 4) = Cell{0xCD, 0x1E};
     terminal.present(model);
-    if (role == "signal") raise(SIGTERM);
+    if (role == "signal") endBySignal(std::move(backend));
     std::string got;
     for (int i = 0; i < 4; ++i) got += describe(*terminal.pollKey(-1)) + " ";
     for (size_t i = 0; i < got.size(); ++i)

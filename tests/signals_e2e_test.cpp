@@ -1,5 +1,6 @@
 // The real meridock in tmux meets the outside world: the terminal closed
-// (SIGHUP) or the program told to end (SIGTERM) while a form is open, the
+// (SIGHUP) or the program told to end (SIGTERM) while a form is open, which
+// closes the files on the way out, the
 // terminal made too small and large again, and a second meridock started on
 // the same office folder.
 #include <gtest/gtest.h>
@@ -75,6 +76,9 @@ TEST(SignalsEndToEnd, TheTerminalClosedOrTheProgramEndedWhileAFormIsOpenLosesNot
         tmux.send("'Bo Be'");
         kill(pid, signal);
         ASSERT_TRUE(ended(pid));
+        // Closed on the way out: each file is one file at rest again.
+        EXPECT_FALSE(office.exists("MERIDOCK.DAT-wal"));
+        EXPECT_FALSE(office.exists("MERIMEMO.DAT-wal"));
         EXPECT_EQ(clientKeys(), std::vector<std::string>{"LEE ANN             "});
         // A second run opens the files as ever.
         testing::TmuxSession again("signals-again");
