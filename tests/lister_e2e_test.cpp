@@ -24,14 +24,7 @@ TEST(ListerInMeridock, WShowsTheListingUnderTheLetterPrompts) {
 
     testing::TmuxSession tmux("lister-e2e");
     tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
-    // A first run: past the notice, the advisory and the configuration screen to the menu.
-    ASSERT_TRUE(tmux.waitFor("Please Read This!")) << tmux.screen();
-    tmux.send("Escape");
-    ASSERT_TRUE(tmux.waitFor("A  D  V  I  S  O  R  Y")) << tmux.screen();
-    tmux.send("Enter");
-    ASSERT_TRUE(tmux.waitFor("Make your changes and hit ESC when finished.")) << tmux.screen();
-    tmux.send("Escape");
-    ASSERT_TRUE(tmux.waitFor("M  E  R  I  D  O  C  K")) << tmux.screen();
+    ASSERT_TRUE(testing::toTheMainMenu(tmux));
 
     tmux.send("w");
     ASSERT_TRUE(tmux.waitFor("FileName=")) << tmux.screen();

@@ -21,14 +21,7 @@ TEST(MeridockEndToEnd, FirstRunToTheMenuAndOut) {
     testing::TmuxSession tmux("e2e");
     // The shell line after meridock shows its exit code below its last screen.
     tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
-
-    ASSERT_TRUE(tmux.waitFor("Please Read This!")) << tmux.screen();
-    tmux.send("Escape");
-    ASSERT_TRUE(tmux.waitFor("A  D  V  I  S  O  R  Y")) << tmux.screen();
-    tmux.send("Enter");
-    ASSERT_TRUE(tmux.waitFor("Make your changes and hit ESC when finished.")) << tmux.screen();
-    tmux.send("Escape");
-    ASSERT_TRUE(tmux.waitFor("M  E  R  I  D  O  C  K")) << tmux.screen();
+    ASSERT_TRUE(testing::toTheMainMenu(tmux));
     EXPECT_TRUE(office.exists("MERIDOCK.CFG"));
     tmux.send("x");
     ASSERT_TRUE(tmux.waitFor("exit code 0")) << tmux.screen();

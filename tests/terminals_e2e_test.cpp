@@ -20,27 +20,11 @@ using namespace std::chrono_literals;
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 using testing::shellWord;
+using testing::toTheMainMenu;
 using testing::TmuxSession;
 
 const std::string kMeridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
 constexpr const char* kMenuTitle = "M  E  R  I  D  O  C  K";
-
-// A first run up to the main menu: past the notice, the advisory and the
-// configuration screen.
-::testing::AssertionResult toTheMainMenu(const TmuxSession& tmux,
-                                         std::chrono::milliseconds pause = 150ms) {
-    const std::pair<const char*, const char*> steps[] = {
-        {"Please Read This!", "Escape"},
-        {"A  D  V  I  S  O  R  Y", "Enter"},
-        {"Make your changes and hit ESC when finished.", "Escape"},
-    };
-    for (const auto& [screen, key] : steps) {
-        if (!tmux.waitFor(screen)) return ::testing::AssertionFailure() << tmux.screen();
-        tmux.send(key, pause);
-    }
-    if (!tmux.waitFor(kMenuTitle)) return ::testing::AssertionFailure() << tmux.screen();
-    return ::testing::AssertionSuccess();
-}
 
 TEST(Terminals, WithoutATerminalThatPlacesTheCursorItEndsAtOnceWithOneLine) {
     struct Case {

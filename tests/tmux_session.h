@@ -1,6 +1,7 @@
 #pragma once
 // A private tmux server with one 80 x 25 session, for the tests that drive
 // the real programs as a person would; killed when the object goes.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace meridock::testing {
@@ -84,9 +86,32 @@ class TmuxSession {
         run("send-keys -t main " + key);
         std::this_thread::sleep_for(pause);
     }
+    // Text typed as it stands, not read as key names.
+    void type(const std::string& text,
+              std::chrono::milliseconds pause = std::chrono::milliseconds(100)) const {
+        run("send-keys -t main -l " + shellWord(text));
+        std::this_thread::sleep_for(pause);
+    }
 
   private:
     std::string socket_;
 };
+
+// A first run of meridock up to the main menu: past the notice, the advisory
+// and the configuration screen.
+inline ::testing::AssertionResult toTheMainMenu(
+    const TmuxSession& tmux, std::chrono::milliseconds pause = std::chrono::milliseconds(150)) {
+    const std::pair<const char*, const char*> steps[] = {
+        {"Please Read This!", "Escape"},
+        {"A  D  V  I  S  O  R  Y", "Enter"},
+        {"Make your changes and hit ESC when finished.", "Escape"},
+    };
+    for (const auto& [screen, key] : steps) {
+        if (!tmux.waitFor(screen)) return ::testing::AssertionFailure() << tmux.screen();
+        tmux.send(key, pause);
+    }
+    if (!tmux.waitFor("M  E  R  I  D  O  C  K")) return ::testing::AssertionFailure() << tmux.screen();
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace meridock::testing
