@@ -53,6 +53,20 @@ inline bool runFlow(const std::function<void()>& flow) {
     return false;
 }
 
+// A client written to the open client file.
+inline void addClient(MainState& state, const ClientRecord& r) {
+    ASSERT_TRUE(state.clientFile.write(r.bytes).ok());
+}
+
+// A memo of the given lines (line 1 first) written to the open memo file.
+inline void addMemo(MainState& state, std::string_view sortKey,
+                    const std::vector<std::string_view>& lines) {
+    MemoRecord m;
+    m.set(memo::kSortKey, sortKey);
+    for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
+    ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
+}
+
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
         state.config = defaultConfigLines();
@@ -67,12 +81,9 @@ struct ClientOffice {
 
     void type(std::string_view keys) { s.backend.type(keys); }
 
-    void add(const ClientRecord& r) { ASSERT_TRUE(state.clientFile.write(r.bytes).ok()); }
+    void add(const ClientRecord& r) { addClient(state, r); }
     void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {
-        MemoRecord m;
-        m.set(memo::kSortKey, sortKey);
-        for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
-        ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
+        testing::addMemo(state, sortKey, lines);
     }
 
     std::optional<ClientRecord> find(std::string_view sortKey) {

@@ -11,7 +11,6 @@ using testing::company;
 using testing::fixture;
 using testing::person;
 using testing::PrintOffice;
-using testing::runFlow;
 
 struct Details {
     std::string_view title, salutationName, address1, address2, city, state, zip, homePhone,
@@ -59,9 +58,7 @@ struct ReportRun : PrintOffice {
     explicit ReportRun(std::string_view keys = "<Enter>") : PrintOffice(keys) {}
     // True when the run was still waiting for a key.
     bool run(const std::vector<ClientRecord>& clients, RunFor who = RunFor::Everyone) {
-        for (const ClientRecord& r : clients) add(r);
-        if (who == RunFor::Tagged) tag(clients);
-        return runFlow([&] { printClientReport(state, who); });
+        return runOn(printClientReport, clients, who);
     }
 };
 

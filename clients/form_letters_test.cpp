@@ -13,7 +13,6 @@ using testing::company;
 using testing::fixture;
 using testing::person;
 using testing::PrintOffice;
-using testing::runFlow;
 
 // Configuration lines.
 constexpr size_t kPausing = 3, kStartLine = 5, kLeftMargin = 6, kSincereWord = 8,
@@ -80,9 +79,7 @@ struct LetterRun : PrintOffice {
     }
     // True when the run was still waiting for a key.
     bool run(const std::vector<ClientRecord>& clients, RunFor who = RunFor::Everyone) {
-        for (const ClientRecord& r : clients) add(r);
-        if (who == RunFor::Tagged) tag(clients);
-        return runFlow([&] { sendLetters(state, who); });
+        return runOn(sendLetters, clients, who);
     }
 };
 

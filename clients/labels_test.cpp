@@ -11,7 +11,6 @@ using testing::company;
 using testing::fixture;
 using testing::person;
 using testing::PrintOffice;
-using testing::runFlow;
 
 constexpr size_t kPrinterLine = 1;
 constexpr size_t kLabelsLine = 2;
@@ -64,8 +63,7 @@ struct LabelRun : PrintOffice {
     }
     // Runs the labels for everyone; true when it was still waiting for a key.
     bool run(const std::vector<ClientRecord>& clients) {
-        for (const ClientRecord& r : clients) add(r);
-        return runFlow([&] { printLabels(state, RunFor::Everyone); });
+        return runOn(printLabels, clients);
     }
 };
 

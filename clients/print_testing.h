@@ -13,6 +13,7 @@
 
 #include "clients/client_office_testing.h"
 #include "clients/client_screens.h"
+#include "clients/print_runs.h"
 #include "clients/tag_table.h"
 #include "main/configuration.h"
 #include "main/main_state.h"
@@ -91,16 +92,21 @@ struct PrintOffice {
 
     void type(std::string_view keys) { backend.type(keys); }
 
-    void add(const ClientRecord& r) { ASSERT_TRUE(state.clientFile.write(r.bytes).ok()); }
+    void add(const ClientRecord& r) { addClient(state, r); }
     void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {
-        MemoRecord m;
-        m.set(memo::kSortKey, sortKey);
-        for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
-        ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
+        testing::addMemo(state, sortKey, lines);
     }
     // Tags the clients (on file or not) in the order given, as SPACE does.
     void tag(const std::vector<ClientRecord>& clients) {
         for (const ClientRecord& r : clients) toggleTag(state, r);
+    }
+    // The clients put on file (and tagged, for a tagged run), then the print
+    // run; true when it was still waiting for a key.
+    bool runOn(void (*printRun)(MainState&, RunFor), const std::vector<ClientRecord>& clients,
+               RunFor who = RunFor::Everyone) {
+        for (const ClientRecord& r : clients) add(r);
+        if (who == RunFor::Tagged) tag(clients);
+        return runFlow([&] { printRun(state, who); });
     }
 
     // Sets the value (columns 17-41) of configuration line n (1-14).
