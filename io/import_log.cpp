@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/sync_directory.h"
+
 namespace meridock {
 namespace {
 
@@ -78,14 +80,6 @@ bool writeDurably(int fd, std::string_view bytes) {
     return ::fsync(fd) == 0;
 }
 
-bool syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 std::optional<ImportLog> readLog(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
@@ -152,7 +146,7 @@ std::optional<fs::path> writeImportLog(std::string_view source, const std::vecto
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
         bool written = writeDurably(fd, text);
-        written = ::close(fd) == 0 && written && syncFolder(kFolder);
+        written = ::close(fd) == 0 && written && syncDirectory(kFolder);
         if (written) return path;
         fs::remove(path, created);
         break;

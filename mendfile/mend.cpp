@@ -13,6 +13,7 @@
 #include "mendfile/page_salvage.h"
 #include "services/file_names.h"
 #include "services/indexed_file.h"
+#include "services/sync_directory.h"
 
 namespace meridock::mend {
 namespace fs = std::filesystem;
@@ -141,14 +142,6 @@ std::optional<fs::path> freeKeptName(const fs::path& path) {
     return std::nullopt;
 }
 
-bool syncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // Writes the records into a fresh indexed file at `fresh` (a name in the
 // folder, the current directory) through the record file service.
 bool writeFresh(const std::string& fresh, const IndexedFileShape& shape,
@@ -241,7 +234,7 @@ MendResult mendFile(const fs::path& folder, const IndexedFileShape& shape) {
         result.reason = std::string("the files cannot be renamed: ") + std::strerror(errno);
         return result;
     }
-    syncDirectory(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    syncDirectory(path.parent_path());
     result.outcome = Outcome::Mended;
     result.records = salvage.records.size();
     result.unreadablePages = salvage.unreadablePages;
