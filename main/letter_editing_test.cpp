@@ -13,16 +13,13 @@ namespace {
 
 using testing::MainProgramRun;
 
-struct EditorProbe {
-    int calls = 0;
-    bool filesFree = false;
+struct EditorProbe : testing::CallProbe {
     std::string handOff;  // the first line of WHATLTR.FLE as the editor finds it
 };
 
 void probeEditor(MainProgramRun& run, EditorProbe& probe) {
     run.module("QEWP", [&probe](Services&) {
-        ++probe.calls;
-        probe.filesFree = testing::dataFilesFree();
+        probe.called();
         TextFile file(80);
         if (file.openInput("WHATLTR.FLE").ok()) {
             file.readNext(probe.handOff);

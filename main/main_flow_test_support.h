@@ -36,6 +36,17 @@ inline bool dataFilesFree() {
     return free;
 }
 
+// What a stand-in for another part of the system saw: how often it ran, and
+// whether the data files were free the last time.
+struct CallProbe {
+    int calls = 0;
+    bool filesFree = false;
+    void called() {
+        ++calls;
+        filesFree = dataFilesFree();
+    }
+};
+
 inline ClientRecord clientRecord(std::string_view sortKey, std::string_view name) {
     ClientRecord r;
     r.set(client::kSortKey, sortKey);

@@ -9,17 +9,12 @@
 namespace meridock {
 namespace {
 
+using testing::CallProbe;
 using testing::MainProgramRun;
 
-struct ProgramProbe {
-    int runs = 0;
-    bool filesFree = false;
-};
-
-void probeProgram(MainProgramRun& run, ProgramProbe& probe) {
+void probeProgram(MainProgramRun& run, CallProbe& probe) {
     run.s.programs.registerBuiltIn("MYPROG", [&probe](Services&) -> uint8_t {
-        ++probe.runs;
-        probe.filesFree = testing::dataFilesFree();
+        probe.called();
         return 0;
     });
 }
@@ -43,10 +38,10 @@ TEST(RunProgram, EnterOrEscRunsTheProgram) {
         SCOPED_TRACE(keys);
         MainProgramRun run(keys);
         run.configured();
-        ProgramProbe probe;
+        CallProbe probe;
         probeProgram(run, probe);
         run.run();
-        EXPECT_EQ(probe.runs, 1);
+        EXPECT_EQ(probe.calls, 1);
         EXPECT_TRUE(probe.filesFree);
         EXPECT_EQ(run.menuPaints, 2);
         EXPECT_TRUE(run.showsMainMenu());
@@ -58,10 +53,10 @@ TEST(RunProgram, BlankNameRunsNothing) {
         SCOPED_TRACE(keys);
         MainProgramRun run(keys);
         run.configured();
-        ProgramProbe probe;
+        CallProbe probe;
         probeProgram(run, probe);
         run.run();
-        EXPECT_EQ(probe.runs, 0);
+        EXPECT_EQ(probe.calls, 0);
         EXPECT_EQ(run.menuPaints, 2);
     }
 }
