@@ -127,6 +127,9 @@ void storeNumeric(std::span<char> value) {
 KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
     for (const EditField& f : fields) drawField(f);
     size_t current = 0;
+    // pos == length: the field is full. The cursor stays on its last
+    // character (typing never takes it out of the field) and more typing is
+    // refused.
     int pos = 0;
     bool insert = false;
     model_.cursorVisible = true;
@@ -167,7 +170,7 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
 
     for (;;) {
         EditField& field = fields[current];
-        int cursorCell = std::min(field.cell + pos, kScreenCells - 1);
+        int cursorCell = std::min(field.cell + std::min(pos, field.visible - 1), kScreenCells - 1);
         model_.cursorLine = cursorCell / kScreenColumns;
         model_.cursorColumn = cursorCell % kScreenColumns;
         present();
@@ -214,8 +217,8 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
             return finish(KeyStatus{'1', static_cast<unsigned char>(*number)});
         switch (k.scan) {
             case key::kLeft:
-                if (pos > 0)
-                    --pos;
+                if (int shown = std::min(pos, length - 1); shown > 0)
+                    pos = shown - 1;
                 else
                     ringBell();
                 break;
@@ -238,10 +241,7 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
                 insert = !insert;
                 break;
             case key::kDel:
-                if (pos >= length) {
-                    ringBell();
-                    break;
-                }
+                pos = std::min(pos, length - 1);  // a full field: its last character
                 std::copy(value.begin() + pos + 1, value.end(), value.begin() + pos);
                 value[length - 1] = ' ';
                 drawField(field);

@@ -140,6 +140,33 @@ TEST(ScreenTest, EditingOneField) {
     }
 }
 
+// A field without auto-skip keeps the cursor inside when it is filled: on its
+// last character, from where Left, Del and Backspace work on what is shown.
+TEST(ScreenTest, AFullFieldKeepsTheCursorOnItsLastCharacter) {
+    struct Case {
+        const char* keys;
+        const char* stored;
+        int cursorColumn;  // 1-based; the field is columns 10-12
+    };
+    const Case cases[] = {
+        {"ABC", "ABC", 12},
+        {"ABCD", "ABC", 12},  // refused, still inside
+        {"ABC<Left>", "ABC", 11},
+        {"ABC<Left>X", "AXC", 12},
+        {"ABC<Del>", "AB ", 12},
+        {"ABC<Bs>", "AB ", 12},
+        {"ABC<Bs>D", "ABD", 12},
+    };
+    for (const Case& c : cases) {
+        ScriptedServices s(c.keys);
+        std::string field = "   ";
+        EXPECT_THROW(s.screen.accept({5, 10}, field, kWhiteOnBlue), KeysExhausted);
+        EXPECT_EQ(s.line(5).substr(9, 3), c.stored) << c.keys;
+        EXPECT_EQ(s.screen.model().cursorLine, 4) << c.keys;
+        EXPECT_EQ(s.screen.model().cursorColumn, c.cursorColumn - 1) << c.keys;
+    }
+}
+
 TEST(ScreenTest, ReadKeyGivesZeroThenTheScanCode) {
     ScriptedServices s("<F1>a<Up>");
     EXPECT_EQ(s.screen.readKey(), 0);
