@@ -5,21 +5,19 @@
 // question, the durable rewrite and the list built again).
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "bench/bench_office.h"
 #include "clients/client_screens.h"
 #include "clients/sort_key.h"
 #include "main/browse_list.h"
 #include "main/configuration.h"
 #include "main/main_state.h"
 #include "services/fixed_text.h"
-#include "services/scripted_backend.h"
-#include "services/services.h"
 
 namespace meridock {
 namespace {
@@ -64,35 +62,16 @@ std::vector<ClientRecord> clientRecords() {
     return out;
 }
 
-// A client file of 100,000 records, made once: the service creates the
-// empty file, then the records go in as one transaction (the file's
-// documented layout: one table of key and record).
+// A client file of 100,000 records, made once.
 const fs::path& clientFileFolder() {
     static const fs::path folder = [] {
         fs::path dir =
             fs::temp_directory_path() / ("meridock-browse-bench-" + std::to_string(getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
-        {
-            IndexedFile file("MERIDOCK.DAT", client::kLength);
-            file.openUpdate();
-            file.close();
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open((dir / "MERIDOCK.DAT").c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO records(key, record) VALUES(?, ?)", -1,
-                           &insert, nullptr);
-        for (const ClientRecord& r : clientRecords()) {
-            sqlite3_bind_blob(insert, 1, r.bytes.data(), 20, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 2, r.bytes.data(), client::kLength, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        std::vector<std::string> records;
+        for (const ClientRecord& r : clientRecords()) records.push_back(r.bytes);
+        fillIndexedFile(dir / "MERIDOCK.DAT", client::kLength, records);
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(clientFileFolder(), ignored);
@@ -106,7 +85,6 @@ const fs::path& clientFileFolder() {
 struct BrowseBench {
     BrowseBench() {
         fs::current_path(clientFileFolder());
-        s.programs.attach(s.services);
         state.config = defaultConfigLines();
         registerClientScreens(s.programs);
         state.clientFile.openUpdate();
@@ -119,13 +97,7 @@ struct BrowseBench {
         s.backend.type(keys);
         list.handle(s.screen.readPcKey());
     }
-    struct {
-        ScriptedBackend backend;
-        Screen screen{backend};
-        Clock clock;
-        Programs programs{screen};
-        Services services{screen, programs, clock};
-    } s;
+    BenchServices s;
     MainState state{s.services};
     BrowseList list{state};
 };

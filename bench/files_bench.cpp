@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_office.h"
 #include "services/indexed_file.h"
 
 namespace meridock {
@@ -229,22 +230,7 @@ void prepareFiles() {
     if (fs::exists(service) && fs::exists(direct)) return;
     { Direct d(true); }
     { Service s(true); }
-    for (const fs::path& path : {service, direct}) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO records(key, record) VALUES(?1, ?2)", -1, &insert, nullptr);
-        for (const std::string& r : workload().records) {
-            sqlite3_bind_blob(insert, 1, r.data(), int(kKeyLength), SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 2, r.data(), int(r.size()), SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    for (const fs::path& path : {service, direct}) insertRecords(path, workload().records);
 }
 
 // Both sides of a phase, opened outside the clock.

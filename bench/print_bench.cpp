@@ -4,20 +4,18 @@
 // clients, the client report on 100,000 clients (every tenth with a memo).
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_office.h"
 #include "clients/client_report.h"
 #include "clients/form_letters.h"
 #include "clients/labels.h"
 #include "clients/sort_key.h"
 #include "main/configuration.h"
 #include "main/main_state.h"
-#include "services/scripted_backend.h"
-#include "services/services.h"
 
 namespace meridock {
 namespace {
@@ -58,32 +56,6 @@ ClientRecord clientRecord(int n) {
     return r;
 }
 
-// Inserts records into an indexed file made by the service, as one
-// transaction (the file's documented layout: one table of key and record).
-template <typename Records>
-void fill(const fs::path& file, size_t recordLength, const Records& records) {
-    {
-        IndexedFile created(file.string(), recordLength);
-        created.openUpdate();
-        created.close();
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO records(key, record) VALUES(?, ?)", -1, &insert,
-                       nullptr);
-    for (const std::string& bytes : records) {
-        sqlite3_bind_blob(insert, 1, bytes.data(), 20, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(insert, 2, bytes.data(), int(recordLength), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 // An office folder with `clients` clients, a memo for every tenth, and a
 // 40-line letter LETTER.LTR; made once per size.
 fs::path officeFolder(int clients) {
@@ -103,8 +75,8 @@ fs::path officeFolder(int clients) {
             memos.push_back(m.bytes);
         }
     }
-    fill(dir / "MERIDOCK.DAT", client::kLength, records);
-    fill(dir / "MERIMEMO.DAT", memo::kLength, memos);
+    fillIndexedFile(dir / "MERIDOCK.DAT", client::kLength, records);
+    fillIndexedFile(dir / "MERIMEMO.DAT", memo::kLength, memos);
     std::string letter;
     for (int n = 1; n <= 40; ++n)
         letter += "Line " + std::to_string(n) +
@@ -128,7 +100,6 @@ struct PrintBench {
     explicit PrintBench(int clients) {
         fs::current_path(officeFolder(clients));
         fs::remove_all("PRINTOUT");
-        s.programs.attach(s.services);
         s.programs.registerBuiltIn("TINTLIST", [](Services&) -> uint8_t { return 0; });
         state.config = defaultConfigLines();
         setValue(2, "3");  // LABELS three across
@@ -152,13 +123,7 @@ struct PrintBench {
         printRun(state, RunFor::Everyone);
         return fs::file_size("PRINTOUT/JOB0001.PRN");
     }
-    struct {
-        ScriptedBackend backend;
-        Screen screen{backend};
-        Clock clock;
-        Programs programs{screen};
-        Services services{screen, programs, clock};
-    } s;
+    BenchServices s;
     MainState state{s.services};
 };
 

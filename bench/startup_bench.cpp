@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,15 +10,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bench/bench_office.h"
 #include "main/client_record.h"
 #include "main/main_program.h"
 #include "main/main_screens.h"
 #include "services/indexed_file.h"
 #include "services/scripted_backend.h"
-#include "services/services.h"
 
 namespace meridock {
 namespace {
@@ -38,28 +37,13 @@ ClientRecord client(std::string_view key, std::string_view name) {
 
 // The client file made by the file service, filled in one transaction.
 void writeClientFile() {
-    {
-        IndexedFile file("MERIDOCK.DAT", client::kLength);
-        if (!file.openUpdate().ok()) throw std::runtime_error("cannot create MERIDOCK.DAT");
-        file.close();
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open("MERIDOCK.DAT", &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO records(key, record) VALUES(?, ?)", -1, &insert, nullptr);
+    std::vector<std::string> records;
     for (int n = 0; n < kClients; ++n) {
         char key[21];
         std::snprintf(key, sizeof key, "CLIENT %06d", n);
-        const ClientRecord r = client(key, std::string("Client ") + key);
-        sqlite3_bind_blob(insert, 1, r.bytes.data(), 20, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(insert, 2, r.bytes.data(), int(r.bytes.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        records.push_back(client(key, std::string("Client ") + key).bytes);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    fillIndexedFile("MERIDOCK.DAT", client::kLength, records);
 }
 
 // The blank-name client with the lowest key, which start-up removes.
@@ -87,16 +71,6 @@ struct Office {
     }
 };
 
-// The services on the scripted backend, with no keys.
-struct Scripted {
-    ScriptedBackend backend;
-    Screen screen{backend};
-    Clock clock;
-    Programs programs{screen};
-    Services services{screen, programs, clock};
-    Scripted() { programs.attach(services); }
-};
-
 Office& office() {
     static Office theOffice;
     return theOffice;
@@ -109,7 +83,7 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         addLeftOver();
-        Scripted s;
+        BenchServices s;
         registerMainScreens(s.programs);
         state.ResumeTiming();
         try {
