@@ -13,6 +13,7 @@
 #include "mendfile/page_salvage.h"
 #include "services/file_names.h"
 #include "services/indexed_file.h"
+#include "services/read_only_uri.h"
 #include "services/sync_directory.h"
 
 namespace meridock::mend {
@@ -49,18 +50,8 @@ struct Database {
     ~Database() { sqlite3_close(db); }
     // Opens for reading only without changing a byte of the file.
     bool openImmutable(const fs::path& path) {
-        std::string uri = "file:";
-        for (unsigned char c : fs::absolute(path).string()) {
-            if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                uri += escaped;
-            } else {
-                uri += char(c);
-            }
-        }
-        uri += "?immutable=1";
-        return sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+        return sqlite3_open_v2(readOnlyUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                               nullptr) == SQLITE_OK;
     }
     bool openWritable(const fs::path& path) {
         return sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "services/file_names.h"
+#include "services/read_only_uri.h"
 #include "services/sync_directory.h"
 
 namespace meridock {
@@ -87,22 +87,6 @@ FileStatus checkHeader(const fs::path& path, int32_t layout) {
     bool pagesValid = pages != 0 && bigEndian(&header[92]) == bigEndian(&header[24]);
     if (pagesValid && uint64_t(pages) * pageSize != size) return status::kDamaged;
     return status::kSuccess;
-}
-
-// A URI that opens the file for reading only, without a log or locks (for a
-// file that this user may not write).
-std::string readOnlyUri(const fs::path& path) {
-    std::string uri = "file:";
-    for (unsigned char c : fs::absolute(path).string()) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            uri += escaped;
-        } else {
-            uri += char(c);
-        }
-    }
-    return uri + "?immutable=1";
 }
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
