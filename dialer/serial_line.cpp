@@ -34,8 +34,14 @@ class TermiosSerialLine : public SerialLine {
 bool setModemLine(int fd) {
     termios current{};
     if (tcgetattr(fd, &current) != 0) return false;
-    termios settings = modemLineSettings(current);
-    return tcsetattr(fd, TCSANOW, &settings) == 0;
+    const termios wanted = modemLineSettings(current);
+    if (tcsetattr(fd, TCSANOW, &wanted) == 0) return true;
+    // A pseudo-terminal keeps 8 bits without parity whatever is asked, and the
+    // C library may then report the whole change as refused although the rest
+    // of it was made. Such a line is still there to dial on.
+    termios made{};
+    return tcgetattr(fd, &made) == 0 && cfgetospeed(&made) == cfgetospeed(&wanted) &&
+           (made.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 }  // namespace

@@ -47,6 +47,17 @@ TEST(SerialDevice, SetsTheLineWhereAPseudoTerminalAllows) {
     EXPECT_FALSE(set.c_oflag & OPOST);
 }
 
+// A pseudo-terminal keeps 8 bits without parity whatever is asked; from the
+// second opening on the C library reports the line settings as refused. The
+// device is there all the same, every time it is dialed.
+TEST(SerialDevice, PseudoTerminalOpensAgainAfterTheFirstDial) {
+    PtyPair modem;
+    for (int dial = 1; dial <= 3; ++dial) {
+        std::unique_ptr<SerialLine> line = openSerialDevice(modem.slavePath());
+        EXPECT_NE(line, nullptr) << "opening " << dial;
+    }
+}
+
 TEST(SerialDevice, SendsBytesUnchanged) {
     PtyPair modem;
     {
