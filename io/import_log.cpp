@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "services/sync_directory.h"
+#include "services/write_all.h"
 
 namespace meridock {
 namespace {
@@ -70,15 +71,7 @@ std::vector<std::pair<long, fs::path>> logsByNumber() {
     return logs;
 }
 
-bool writeDurably(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(size_t(written));
-    }
-    return ::fsync(fd) == 0;
-}
+bool writeDurably(int fd, std::string_view bytes) { return writeAll(fd, bytes) && ::fsync(fd) == 0; }
 
 std::optional<ImportLog> readLog(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -2,14 +2,13 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "services/cp437.h"
+#include "services/write_all.h"
 
 namespace meridock {
 namespace {
@@ -50,15 +49,9 @@ constexpr LabelSheet kLabelSheets[] = {
 static_assert(kLabelRowsPerSheet * kLinesPerLabelRow == kLinesPerSheet);
 
 cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
-    int fd = *static_cast<int*>(closure);
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
-        data += written;
-        length -= unsigned(written);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    return writeAll(*static_cast<int*>(closure), bytes) ? CAIRO_STATUS_SUCCESS
+                                                        : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace

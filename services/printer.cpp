@@ -15,6 +15,7 @@
 #include "services/fixed_text.h"
 #include "services/pdf_job.h"
 #include "services/settings.h"
+#include "services/write_all.h"
 
 extern char** environ;
 
@@ -28,16 +29,6 @@ constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kFormFeed = "\f";
 constexpr char kLineFeed = '\n';
 constexpr int kMostLines = 255;
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
-}
 
 // The number of a job file "JOBnnnn.PRN" (any case; ".PDF" for PDF jobs), or 0.
 long jobNumber(const std::string& name, std::string_view extension) {
