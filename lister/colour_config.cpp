@@ -6,14 +6,14 @@
 
 #include "services/cp437.h"
 #include "services/fixed_text.h"
+#include "services/supplied_files.h"
 
 namespace meridock {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kFileName = "TINTLIST.CFG";
-constexpr std::string_view kLowerCaseName = "tintlist.cfg";
+constexpr std::string_view kFileName = "tintlist.cfg";
 constexpr std::string_view kBlanks = " \t";
 constexpr char kEndOfFile = '\x1A';  // Ctrl-Z, where files from the PC may end
 
@@ -45,21 +45,6 @@ ColourRule ruleOf(std::string_view line) {
         value = value.substr(0, value.find('='));
     }
     return ColourRule{upperAscii(trimBlanks(name)), colourOf(value)};
-}
-
-// The file's path whatever the case of its name: the exact name first, else
-// the first match in name order.
-std::optional<fs::path> findConfigFile(const fs::path& directory) {
-    std::error_code error;
-    if (fs::is_regular_file(directory / kLowerCaseName, error)) return directory / kLowerCaseName;
-    std::optional<fs::path> found;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        if (upperAscii(it->path().filename().string()) != kFileName) continue;
-        if (!it->is_regular_file(error)) continue;
-        if (!found || it->path() < *found) found = it->path();
-    }
-    return found;
 }
 
 }  // namespace
@@ -106,7 +91,7 @@ ColourConfig parseColourConfig(std::string_view text) {
 }
 
 ColourConfig loadColourConfig(const fs::path& directory) {
-    auto path = findConfigFile(directory);
+    auto path = findIgnoringCase(directory, kFileName);
     if (!path) return ColourConfig{};
     std::ifstream in(*path, std::ios::binary);
     if (!in) return ColourConfig{};

@@ -6,12 +6,10 @@
 #include "services/fixed_text.h"
 
 namespace meridock {
-namespace {
 
 namespace fs = std::filesystem;
 
-// The entry of the directory named `name` whatever its case.
-std::optional<fs::path> entryIgnoringCase(const fs::path& directory, std::string_view name) {
+std::optional<fs::path> findIgnoringCase(const fs::path& directory, std::string_view name) {
     std::error_code error;
     if (fs::is_regular_file(directory / name, error)) return directory / name;
     const std::string wanted = upperAscii(name);
@@ -25,8 +23,6 @@ std::optional<fs::path> entryIgnoringCase(const fs::path& directory, std::string
     return found;
 }
 
-}  // namespace
-
 fs::path installedDataDirectory() {
     std::error_code error;
     fs::path program = fs::read_symlink("/proc/self/exe", error);
@@ -35,9 +31,9 @@ fs::path installedDataDirectory() {
 }
 
 std::optional<fs::path> findSuppliedFile(std::string_view name, const fs::path& dataDirectory) {
-    if (auto own = entryIgnoringCase(".", name)) return own;
+    if (auto own = findIgnoringCase(".", name)) return own;
     if (dataDirectory.empty()) return std::nullopt;
-    return entryIgnoringCase(dataDirectory, name);
+    return findIgnoringCase(dataDirectory, name);
 }
 
 std::string suppliedFileName(std::string_view name, const fs::path& dataDirectory) {

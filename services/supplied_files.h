@@ -13,6 +13,12 @@ namespace meridock {
 // directory the name is matched without regard to case: the exact name when
 // it is there, else the first match in name order.
 
+// The regular file `name` (ASCII) in the directory by that rule: the exact
+// name when it is there, else the first whose name matches it without regard
+// to case, in name order. Nothing when there is none.
+std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& directory,
+                                                      std::string_view name);
+
 // The data directory of the installed system: for a program installed as
 // <prefix>/bin/meridock, <prefix>/share/meridock. Empty when the running
 // program cannot be found.
