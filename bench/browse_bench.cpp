@@ -106,38 +106,28 @@ void checkPages(benchmark::State& state, const BrowseBench& b) {
     if (isBlank(b.list.page().row(1).sortKey())) state.SkipWithError("no page shown");
 }
 
-void pageDown(benchmark::State& state) {
+// Pages with the key from where the letter jump puts the list, jumping there
+// again outside the clock every 2,000 pages (well before the end of the file).
+void paging(benchmark::State& state, std::string_view jump, std::string_view key) {
     BrowseBench b;
-    b.press("B");
+    b.press(jump);
     int pages = 0;
     for (auto _ : state) {
-        b.press("<PgDn>");
-        if (++pages == 2000) {  // well before the end of the file
-            state.PauseTiming();
-            b.press("B");
-            pages = 0;
-            state.ResumeTiming();
-        }
-    }
-    checkPages(state, b);
-}
-BENCHMARK(pageDown)->Unit(benchmark::kMicrosecond);
-
-void pageUp(benchmark::State& state) {
-    BrowseBench b;
-    b.press("W");
-    int pages = 0;
-    for (auto _ : state) {
-        b.press("<PgUp>");
+        b.press(key);
         if (++pages == 2000) {
             state.PauseTiming();
-            b.press("W");
+            b.press(jump);
             pages = 0;
             state.ResumeTiming();
         }
     }
     checkPages(state, b);
 }
+
+void pageDown(benchmark::State& state) { paging(state, "B", "<PgDn>"); }
+BENCHMARK(pageDown)->Unit(benchmark::kMicrosecond);
+
+void pageUp(benchmark::State& state) { paging(state, "W", "<PgUp>"); }
 BENCHMARK(pageUp)->Unit(benchmark::kMicrosecond);
 
 void scrollOneLine(benchmark::State& state) {
