@@ -27,8 +27,12 @@ using Clock = std::chrono::steady_clock;
 // ESC counts as the ESC key.
 constexpr auto kEscapeWait = std::chrono::milliseconds(25);
 
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
-constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// ALT+letter must arrive as ESC and the letter: xterm sends the bare letter
+// (or sets its eighth bit) unless asked for the ESC (modes 1036 and 1039,
+// kept and given back as the user had them). Other terminals ignore them.
+constexpr char kEnterSequence[] =
+    "\x1b[?1049h\x1b[?7l\x1b[?1036;1039s\x1b[?1036;1039h\x1b[0m\x1b[2J";
+constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1036;1039r\x1b[?1049l";
 
 // What the signal handlers need to put the terminal back: plain data only.
 struct SavedTerminal {

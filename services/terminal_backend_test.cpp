@@ -1,7 +1,10 @@
 #include "services/terminal_backend.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +95,35 @@ TEST(TerminalBackendTest, ASignalPutsTheTerminalBack) {
     // The alternate screen was left: what was there before shows again.
     EXPECT_EQ(s.line(10).substr(0, 6), "before");
     EXPECT_EQ(s.screen.model().at(2, 3).character, ' ');
+}
+
+// xterm sends ALT+letter as ESC and the letter only when asked to: the
+// backend asks at the start, and gives the terminal back its own setting.
+TEST(TerminalBackendTest, AsksTheTerminalForAltAsEscAndGivesItsSettingBack) {
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("TERM", "xterm", 1);
+        { TerminalBackend terminal; }
+        std::_Exit(0);
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+    close(master);
+    waitpid(child, nullptr, 0);
+    size_t saved = bytes.find("\x1b[?1036;1039s");
+    size_t asked = bytes.find("\x1b[?1036;1039h");
+    size_t restored = bytes.find("\x1b[?1036;1039r");
+    size_t left = bytes.rfind("\x1b[?1049l");
+    ASSERT_NE(saved, std::string::npos);
+    ASSERT_NE(asked, std::string::npos);
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_LT(saved, asked);
+    EXPECT_LT(asked, restored);
+    EXPECT_LT(restored, left);
 }
 
 }  // namespace
