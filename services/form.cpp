@@ -18,10 +18,10 @@ std::optional<int> functionKeyNumber(PcKey key) {
         int firstNumber;
     };
     static constexpr Range kRanges[] = {
-        {key::kF1, key::kF1 + 9, 1},
-        {key::kShiftF1, key::kShiftF1 + 9, 11},
-        {key::kCtrlF1, key::kCtrlF1 + 9, 21},
-        {key::kAltF1, key::kAltF1 + 9, 31},
+        {key::kF1, key::kF1 + 9, keynumber::function(1)},
+        {key::kShiftF1, key::kShiftF1 + 9, keynumber::shiftFunction(1)},
+        {key::kCtrlF1, key::kCtrlF1 + 9, keynumber::ctrlFunction(1)},
+        {key::kAltF1, key::kAltF1 + 9, keynumber::altFunction(1)},
         {key::kAlt1, key::kAlt1 + 11, 41},
         {key::kPgUp, key::kPgUp, keynumber::kPgUp},
         {key::kPgDn, key::kPgDn, keynumber::kPgDn},
