@@ -20,7 +20,6 @@ struct KeyStatus {
 
     bool isEnter() const { return kind == '0' && number == '0'; }
     bool isEsc() const { return kind == '1' && number == 0; }
-    bool isAutoSkipEnd() const { return kind == '0' && number == '1'; }
     bool isFunction(int n) const { return kind == '1' && number == n; }
     friend constexpr bool operator==(KeyStatus, KeyStatus) = default;
 };

@@ -25,7 +25,6 @@ public:
     explicit ScriptedBackend(std::string_view keys) { type(keys); }
 
     void type(std::string_view keys);
-    void push(PcKey key) { keys_.push_back(key); }
     // Puts a key back in front of the queue (one a child program never read).
     void unread(PcKey key) { keys_.push_front(key); }
     size_t keysLeft() const { return keys_.size(); }
