@@ -177,6 +177,8 @@ KeyDecoder::Parsed KeyDecoder::parse(std::string_view s) const {
         return {1 + length, length == 1 ? altKey(second) : std::nullopt};
     }
     if (b == 0x7F || b == 0x08) return {1, key::plain(key::kBackspace)};
+    // tmux sends the keypad ENTER as a line feed.
+    if (b == '\n') return {1, key::plain(key::kEnter)};
     if (b == 0x00) return {1, key::extended(0x03)};  // ctrl @
     if (b < 0x80) return {1, key::plain(b)};
 

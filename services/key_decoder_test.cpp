@@ -76,6 +76,8 @@ const Sequence kXtermSequences[] = {
     {"\x7f", key::plain(key::kBackspace), "Backspace"},
     {"\x08", key::plain(key::kBackspace), "ctrl H"},
     {"\r", key::plain(key::kEnter), "Enter"},
+    {"\n", key::plain(key::kEnter), "keypad Enter (tmux)"},
+    {"\x1bOM", key::plain(key::kEnter), "keypad Enter, application mode"},
     {"\t", key::plain(key::kTab), "Tab"},
     {"\x03", key::plain(3), "ctrl C is a key"},
     {"\xc3\xa9", key::plain(0x82), "e acute as UTF-8"},
