@@ -65,7 +65,10 @@ void runTelrig(std::span<const std::string> arguments, const PortOpener& openPor
     std::unique_ptr<SerialLine> line = openPort(port);
     std::string portNumber = std::to_string(port);
     if (!line) {
+        // Started from F5 the client form comes back as soon as this ends,
+        // so the report waits for a key to be read at all.
         console.writeLine("Port #" + portNumber + " does not exist.");
+        console.waitForKey();
         return;
     }
     std::string command = dialCommand(words[1]);

@@ -32,7 +32,7 @@ std::string dialCommand(std::string_view number);
 // The dialer: given exactly two words, a port digit and the number to dial,
 // dials the number on that port, tells the user to pick up the phone, waits
 // for a key and hangs the modem up. Any other number of words does nothing;
-// a port that does not exist is reported and nothing is sent.
+// a port that does not exist is reported until a key and nothing is sent.
 void runTelrig(std::span<const std::string> arguments, const PortOpener& openPort, Pacer& pacer,
                Console& console);
 

@@ -119,14 +119,14 @@ TEST(Telrig, PortComesFromTheFirstCharacterOfTheFirstWord) {
     }
 }
 
-TEST(Telrig, MissingPortIsReportedAndNothingIsSent) {
+TEST(Telrig, MissingPortIsReportedUntilAKeyAndNothingIsSent) {
     for (int port : {5, 0, 17, 3}) {
         Dialer dialer;
         dialer.existingPorts.erase(3);
         std::string word(1, static_cast<char>('0' + port));
         dialer.run({word, "123"});
         std::vector<ConsoleEvent> events = {
-            {"Port #" + std::to_string(port) + " does not exist.", 0, 0}};
+            {"Port #" + std::to_string(port) + " does not exist.", 0, 0}, {"<key>", 0, 0}};
         EXPECT_EQ(dialer.console.events, events) << port;
         EXPECT_TRUE(dialer.line.sent.empty()) << port;
         EXPECT_TRUE(dialer.clock.pauses.empty()) << port;

@@ -77,13 +77,16 @@ TEST(TelrigProgram, NoOutputWithoutExactlyTwoWords) {
     }
 }
 
-TEST(TelrigProgram, PortThatDoesNotExistIsReported) {
+TEST(TelrigProgram, PortThatDoesNotExistIsReportedUntilAKey) {
     OfficeFolder office;
     office.write("SCRNCTRL", "COM3=" + (office.path() / "no-such-device").string() + "\n");
     for (const char* port : {"5", "3"}) {
         TelrigProgram telrig({port, "123"});
+        const std::string report = "Port #" + std::string(port) + " does not exist.\r\n";
+        EXPECT_EQ(telrig.terminal.read("\n"), report);
+        telrig.terminal.type(" ");
         EXPECT_EQ(telrig.wait(), 0);
-        EXPECT_EQ(telrig.terminal.read(), "Port #" + std::string(port) + " does not exist.\r\n");
+        EXPECT_EQ(telrig.terminal.read(), report) << "the key is not echoed";
     }
 }
 
@@ -113,6 +116,28 @@ TEST(TelrigProgram, StartedByTheFrontEnd) {
               padRight("Dialed ATDT5550199 via port #2.  Pick up phone and press a key..", 80));
     EXPECT_EQ(s.backend.keysLeft(), 0u) << "the key went to telrig";
     EXPECT_TRUE(state.clientFile.isOpen());
+    closeDataFiles(state);
+}
+
+// From F5 the report of a missing port stays under the calling window until
+// the user has read it and pressed a key; the form would hide it at once.
+TEST(TelrigProgram, MissingPortFromTheFrontEndStaysUntilAKey) {
+    OfficeFolder office;
+    office.write("SCRNCTRL", "COM2=" + (office.path() / "no-such-device").string() + "\n");
+    replaceCurrentSettings(Settings::load(office.path()));
+    testing::ScriptedServices s(" ");
+    s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
+    MainState state{s.services};
+    state.config = defaultConfigLines();
+    state.config[13].replace(16, 1, "2");
+    openDataFiles(state);
+    ClientRecord client;
+    client.set(client::kName, "John Smith");
+    client.set(client::kHomePhone, "555-0199");
+
+    dialClient(state, client);
+    EXPECT_EQ(s.line(12), padRight("Port #2 does not exist.", 80));
+    EXPECT_EQ(s.backend.keysLeft(), 0u) << "the key went to telrig";
     closeDataFiles(state);
 }
 
