@@ -1,6 +1,5 @@
 #include "editor/printing.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "io/duplicates.h"
 
 #include <cctype>
-#include <cstdio>
 #include <map>
 
 #include "services/cp437.h"

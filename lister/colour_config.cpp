@@ -1,7 +1,6 @@
 #include "lister/colour_config.h"
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "services/cp437.h"

@@ -1,6 +1,4 @@
 #pragma once
-#include <string_view>
-
 #include "main/browse_screen.h"
 #include "services/keys.h"
 

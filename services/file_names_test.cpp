@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 #include "services/settings.h"
 #include "services/testing.h"
