@@ -18,7 +18,7 @@ TEST(ClientsEndToEnd, AddThreeBrowseTagTwoAndSeeTheTagList) {
     const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     ASSERT_TRUE(std::filesystem::exists(meridock));
     testing::TmuxSession tmux("clients-e2e");
-    tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
+    tmux.start(office.path(), testing::showingExitCode(testing::shellWord(meridock)));
     ASSERT_TRUE(testing::toTheMainMenu(tmux));
 
     // Three individuals, the name in the second field of the form.

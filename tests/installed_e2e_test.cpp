@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::OfficeFolder;
 using testing::shellWord;
+using testing::showingExitCode;
 using testing::TmuxSession;
 
 constexpr const char* kMenuTitle = "M  E  R  I  D  O  C  K";
@@ -36,8 +37,7 @@ TEST(InstalledSystem, RunsInAnEmptyFolderOnTheInstalledSuppliedFiles) {
 
     OfficeFolder office;
     TmuxSession tmux("installed");
-    tmux.start(office.path(), shellWord((prefix.path() / "bin/meridock").string()) +
-                                  "; echo \"exit code $?\"; sleep 60");
+    tmux.start(office.path(), showingExitCode(shellWord((prefix.path() / "bin/meridock").string())));
 
     // The first-run notice offers the read-me: the installed one.
     ASSERT_TRUE(tmux.waitFor("Please Read This!")) << tmux.screen();

@@ -23,7 +23,7 @@ TEST(ListerInMeridock, WShowsTheListingUnderTheLetterPrompts) {
     ASSERT_TRUE(std::filesystem::exists(meridock));
 
     testing::TmuxSession tmux("lister-e2e");
-    tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
+    tmux.start(office.path(), testing::showingExitCode(testing::shellWord(meridock)));
     ASSERT_TRUE(testing::toTheMainMenu(tmux));
 
     tmux.send("w");

@@ -19,8 +19,7 @@ TEST(MeridockEndToEnd, FirstRunToTheMenuAndOut) {
     ASSERT_TRUE(std::filesystem::exists(meridock));
 
     testing::TmuxSession tmux("e2e");
-    // The shell line after meridock shows its exit code below its last screen.
-    tmux.start(office.path(), testing::shellWord(meridock) + "; echo \"exit code $?\"; sleep 60");
+    tmux.start(office.path(), testing::showingExitCode(testing::shellWord(meridock)));
     ASSERT_TRUE(testing::toTheMainMenu(tmux));
     EXPECT_TRUE(office.exists("MERIDOCK.CFG"));
     tmux.send("x");

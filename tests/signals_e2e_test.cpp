@@ -93,7 +93,7 @@ TEST(SignalsEndToEnd, ATerminalTooSmallShowsTheNoticeThenTheScreenAgain) {
     testing::OfficeFolder office;
     configureOffice();
     testing::TmuxSession tmux("resize");
-    tmux.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    tmux.start(office.path(), testing::showingExitCode(meridockCommand()));
     ASSERT_TRUE(tmux.waitFor(std::string(kMenu))) << tmux.screen();
     for (auto [columns, lines] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
         SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(lines));
@@ -114,7 +114,7 @@ TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
     testing::OfficeFolder office;
     configureOffice();
     testing::TmuxSession first("first");
-    first.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    first.start(office.path(), testing::showingExitCode(meridockCommand()));
     ASSERT_TRUE(first.waitFor(std::string(kMenu))) << first.screen();
     first.send("i");
     first.send("Tab");
@@ -123,7 +123,7 @@ TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
     ASSERT_TRUE(first.waitFor("Hit ENTER to add another")) << first.screen();
 
     testing::TmuxSession second("second");
-    second.start(office.path(), meridockCommand() + "; echo \"exit code $?\"; sleep 60");
+    second.start(office.path(), testing::showingExitCode(meridockCommand()));
     ASSERT_TRUE(second.waitFor("THERE IS A PROBLEM WITH THE MERIDOCK INDEX FILE.")) << second.screen();
     second.send("Enter");
     ASSERT_TRUE(second.waitFor("exit code")) << second.screen();

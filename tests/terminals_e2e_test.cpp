@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 using testing::shellWord;
+using testing::showingExitCode;
 using testing::toTheMainMenu;
 using testing::TmuxSession;
 
@@ -83,8 +84,8 @@ TEST(Terminals, TheMenuAndItsKeysWorkOnEveryKindOfTerminal) {
         OfficeFolder office;
         TmuxSession tmux("terminals");
         // (tmux sets TERM for the session itself, so env sets it for the program.)
-        tmux.start(office.path(), std::string("env TERM=") + c.term + " " + shellWord(kMeridock) +
-                                      "; echo \"exit code $?\"; sleep 60");
+        tmux.start(office.path(),
+                   showingExitCode(std::string("env TERM=") + c.term + " " + shellWord(kMeridock)));
         ASSERT_TRUE(toTheMainMenu(tmux)) << c.term;
 
         // The title is bright yellow: bold and yellow where there are eight colours.
@@ -114,7 +115,7 @@ TEST(Terminals, InsideGnuScreen) {
     TmuxSession tmux("screen");
     // GNU screen sets TERM itself ("screen") and waits a moment after ESC
     // for the rest of a sequence, so the keys go slower.
-    const std::string inside = shellWord(kMeridock) + "; echo \"exit code $?\"; sleep 60";
+    const std::string inside = showingExitCode(shellWord(kMeridock));
     tmux.start(office.path(), "screen -q sh -c " + shellWord(inside));
     ASSERT_TRUE(toTheMainMenu(tmux, 500ms));
     tmux.send("M-F10", 500ms);

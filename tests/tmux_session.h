@@ -24,6 +24,12 @@ inline std::string shellWord(const std::string& text) {
     return out + "'";
 }
 
+// The shell command, then "exit code N" under its last screen, the pane kept
+// open for a minute to be read.
+inline std::string showingExitCode(const std::string& command) {
+    return command + "; echo \"exit code $?\"; sleep 60";
+}
+
 inline bool tmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 class TmuxSession {
