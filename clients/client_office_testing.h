@@ -53,20 +53,6 @@ inline bool runFlow(const std::function<void()>& flow) {
     return false;
 }
 
-// A client written to the open client file.
-inline void addClient(MainState& state, const ClientRecord& r) {
-    ASSERT_TRUE(state.clientFile.write(r.bytes).ok());
-}
-
-// A memo of the given lines (line 1 first) written to the open memo file.
-inline void addMemo(MainState& state, std::string_view sortKey,
-                    const std::vector<std::string_view>& lines) {
-    MemoRecord m;
-    m.set(memo::kSortKey, sortKey);
-    for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
-    ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
-}
-
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
         state.config = defaultConfigLines();
@@ -81,9 +67,12 @@ struct ClientOffice {
 
     void type(std::string_view keys) { s.backend.type(keys); }
 
-    void add(const ClientRecord& r) { addClient(state, r); }
+    void add(const ClientRecord& r) { ASSERT_TRUE(state.clientFile.write(r.bytes).ok()); }
     void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {
-        testing::addMemo(state, sortKey, lines);
+        MemoRecord m;
+        m.set(memo::kSortKey, sortKey);
+        for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
+        ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
     }
 
     std::optional<ClientRecord> find(std::string_view sortKey) {

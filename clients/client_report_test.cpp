@@ -103,9 +103,9 @@ TEST(ClientReport, EscAtThePrinterQuestionPrintsNothing) {
 // The report never looks at the keyboard: keys typed meanwhile stay.
 TEST(ClientReport, NoHaltKey) {
     ReportRun run("<Enter>x");
-    run.backend.looksWithoutKey = 0;
+    run.s.backend.looksWithoutKey = 0;
     EXPECT_FALSE(run.run(fiveClients()));
-    EXPECT_EQ(run.backend.keysLeft(), 1u);
+    EXPECT_EQ(run.s.backend.keysLeft(), 1u);
     EXPECT_EQ(run.readableJobText(), fixture("report_blocks_without_memos.txt"));
 }
 

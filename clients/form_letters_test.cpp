@@ -143,7 +143,7 @@ TEST(FormLetters, LetterDateFromTheSystemDate) {
     for (const Case& c : cases) EXPECT_EQ(letterDateText(c.date), c.text);
 
     LetterRun run(kThreeLines, "letter.ltr<Enter><Enter>");
-    run.clock.setFixed(1993, 3, 1);
+    run.s.clock.setFixed(1993, 3, 1);
     EXPECT_TRUE(run.run({smith()}));
     EXPECT_EQ(run.at(6, 11, 58), "Alter or keep the above letter date. Hit ENTER when ready.");
     EXPECT_EQ(run.attribute(6, 11), 0x0E);
@@ -190,7 +190,7 @@ TEST(FormLetters, FileChoiceScreen) {
     LetterRun run(kThreeLines, "");
     EXPECT_TRUE(run.run({smith()}));
     EXPECT_EQ(run.listings, 1);
-    EXPECT_EQ(run.backend.bells(), 1);
+    EXPECT_EQ(run.s.backend.bells(), 1);
     EXPECT_EQ(run.at(2, 1, 7), "LISTING");
     EXPECT_EQ(run.line(24),
               "        Key the name of the letter file.    Choose from the list above.         ");
@@ -236,7 +236,7 @@ TEST(FormLetters, FileThatCannotBeOpenedIsAskedAgain) {
               padRight(std::string(15, ' ') + "Filename wasn't valid. Hit ENTER to try again.", 80));
     EXPECT_EQ(refused.attribute(24, 16), 0x0F);
     EXPECT_TRUE(isBlank(refused.line(25)));
-    EXPECT_EQ(refused.backend.bells(), 2);  // the prompt's and the refusal's
+    EXPECT_EQ(refused.s.backend.bells(), 2);  // the prompt's and the refusal's
 
     // ENTER: the prompt again over the same listing; then the right name.
     LetterRun again(kThreeLines, "nosuch.ltr<Enter><Enter>" + std::string(kChooseAndGo));
@@ -283,7 +283,7 @@ TEST(FormLetters, PausesForEveryone) {
     LetterRun ended(kThreeLines, std::string(kChooseAndGo) + "<Enter><Enter>");
     ended.configure(kPausing, "Y");
     EXPECT_FALSE(ended.run({smith(), jones()}));
-    EXPECT_EQ(ended.backend.keysLeft(), 0u);
+    EXPECT_EQ(ended.s.backend.keysLeft(), 0u);
     EXPECT_EQ(sheets(ended.job()), 2);
 
     LetterRun quit(kThreeLines, std::string(kChooseAndGo) + "<Esc>");
@@ -331,7 +331,7 @@ TEST(FormLetters, PauseForTheNextSheet) {
 // first letter printed, any other answer goes on.
 TEST(FormLetters, HaltQuestion) {
     LetterRun halted(kThreeLines, std::string(kChooseAndGo) + "x<Esc>");
-    halted.backend.looksWithoutKey = 1;
+    halted.s.backend.looksWithoutKey = 1;
     EXPECT_FALSE(halted.run({jones(), smith()}, RunFor::Tagged));  // in tag order
     EXPECT_EQ(halted.at(24, 17, 45), "Hit ENTER to continue or ESC to Quit Letters.");
     EXPECT_EQ(halted.attribute(24, 17), 0x2F);
@@ -340,7 +340,7 @@ TEST(FormLetters, HaltQuestion) {
     EXPECT_EQ(halted.job().find("John Smith"), std::string::npos);
 
     LetterRun goesOn(kThreeLines, std::string(kChooseAndGo) + "<Down><Enter>");
-    goesOn.backend.looksWithoutKey = 1;
+    goesOn.s.backend.looksWithoutKey = 1;
     EXPECT_FALSE(goesOn.run({jones(), smith()}, RunFor::Tagged));
     EXPECT_EQ(sheets(goesOn.job()), 2);
     EXPECT_EQ(goesOn.at(3, 38, 30), padRight("John Smith", 30));

@@ -152,7 +152,7 @@ TEST(Labels, EmptyFileGivesAnEmptyJob) {
 // of the first two is still printed.
 TEST(Labels, EscAtTheHaltQuestionPrintsTheRowSoFar) {
     LabelRun run("D", "3", "<Enter>x<Esc>");
-    run.backend.looksWithoutKey = 2;
+    run.s.backend.looksWithoutKey = 2;
     EXPECT_FALSE(run.run(longNames()));
     EXPECT_EQ(run.at(6, 17, 44), "Hit ENTER to continue or ESC to Quit Labels.");
     EXPECT_EQ(run.attribute(6, 17), 0x1F);
@@ -162,7 +162,7 @@ TEST(Labels, EscAtTheHaltQuestionPrintsTheRowSoFar) {
 // Any other answer goes on: the notice again, every label printed.
 TEST(Labels, OtherAnswerAtTheHaltQuestionGoesOn) {
     LabelRun run("D", "3", "<Enter><F2><Enter>");
-    run.backend.looksWithoutKey = 1;
+    run.s.backend.looksWithoutKey = 1;
     EXPECT_FALSE(run.run(longNames()));
     EXPECT_EQ(run.line(6), padRight(std::string(23, ' ') + "Hit any key to halt labeling.", 80));
     EXPECT_EQ(run.readableJobText(), fixture("labels_three_across.txt"));

@@ -202,7 +202,7 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
         EXPECT_EQ(office.at(25, 18, 60),
                   padRight("The print job could not be delivered. Hit ENTER now!", 60));
         EXPECT_EQ(office.attribute(25, 18), 0x0F);
-        EXPECT_EQ(office.backend.bells(), 1);
+        EXPECT_EQ(office.s.backend.bells(), 1);
 
         RunOffice back("<F1>L<Enter><Enter>");
         replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
@@ -214,7 +214,7 @@ TEST(PrintRuns, DeliveredJobSaysNothing) {
     RunOffice office("<F1>R<Enter>");
     replaceCurrentSettings(Settings::parse("PRINTER=command:cat > spooled.prn"));
     EXPECT_FALSE(office.browse());
-    EXPECT_EQ(office.backend.bells(), 0);
+    EXPECT_EQ(office.s.backend.bells(), 0);
     EXPECT_NE(office.folder.read("spooled.prn").find("Delta Trust"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 // (where every job goes by default) read back and compared with fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,6 @@
 #include "clients/tag_table.h"
 #include "main/configuration.h"
 #include "main/main_state.h"
-#include "services/scripted_backend.h"
 #include "services/testing.h"
 
 namespace meridock::testing {
@@ -48,54 +48,21 @@ inline std::string fixture(std::string_view name) {
     return text.str();
 }
 
-// The scripted keys, but a look at the keyboard that does not wait (the halt
-// check of a run) finds none for the first `looksWithoutKey` looks, so that
-// the keys queued for the questions of a run are not taken for a halt key.
-class RunBackend : public ScriptedBackend {
-public:
-    int looksWithoutKey = 1 << 30;
-    std::optional<PcKey> pollKey(int timeoutMs) override {
-        if (timeoutMs == 0 && looksWithoutKey > 0) {
-            --looksWithoutKey;
-            return std::nullopt;
-        }
-        return ScriptedBackend::pollKey(timeoutMs);
-    }
-};
-
-// An office for the print runs: client and memo files open, the default
-// configuration, TINTLIST standing in (it writes "LISTING" on line 2).
-struct PrintOffice {
-    explicit PrintOffice(std::string_view keys = {}) {
-        backend.type(keys);
-        programs.attach(services);
-        clock.setFixed(2026, 12, 22);
-        registerClientScreens(programs);
-        programs.registerBuiltIn("TINTLIST", [this](Services& s) -> uint8_t {
+// An office for the print runs: the client office with TINTLIST standing in
+// (it writes "LISTING" on line 2), and no halt key found while a run goes
+// unless a test lets the backend's looks find one.
+struct PrintOffice : ClientOffice {
+    explicit PrintOffice(std::string_view keys = {}) : ClientOffice(keys) {
+        s.backend.looksWithoutKey = 1 << 30;
+        s.programs.registerBuiltIn("TINTLIST", [this](Services& services) -> uint8_t {
             ++listings;
-            s.screen.display({2, 1}, "LISTING", {});
+            services.screen.display({2, 1}, "LISTING", {});
             return 0;
         });
-        state.config = defaultConfigLines();
-        state.clientFile.openUpdate();
-        state.memoFile.openUpdate();
     }
 
-    OfficeFolder folder;  // first: the current directory for the files below
-    RunBackend backend;
-    Screen screen{backend};
-    Clock clock;
-    Programs programs{screen};
-    Services services{screen, programs, clock};
-    MainState state{services};
     int listings = 0;  // runs of TINTLIST
 
-    void type(std::string_view keys) { backend.type(keys); }
-
-    void add(const ClientRecord& r) { addClient(state, r); }
-    void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {
-        testing::addMemo(state, sortKey, lines);
-    }
     // Tags the clients (on file or not) in the order given, as SPACE does.
     void tag(const std::vector<ClientRecord>& clients) {
         for (const ClientRecord& r : clients) toggleTag(state, r);
@@ -114,17 +81,9 @@ struct PrintOffice {
         state.config[n - 1].replace(16, 25, padRight(value, 25));
     }
 
-    // Screen text: line n (80 characters), or `length` characters from a column.
-    std::string line(int n) const { return screen.lineText(n); }
-    std::string at(int n, int column, size_t length) const {
-        return line(n).substr(column - 1, length);
-    }
-    uint8_t attribute(int n, int column) const { return screen.model().at(n, column).attribute; }
-    std::string dump() const {
-        std::string out;
-        for (int n = 1; n <= kScreenLines; ++n) out += std::string(trimRight(line(n))) + '\n';
-        return out;
-    }
+    std::string line(int n) const { return s.line(n); }
+    uint8_t attribute(int n, int column) const { return s.attribute(n, column); }
+    std::string dump() const { return s.dump(); }
 
     // The bytes of printer job n (1, 2, ...); empty when there is none.
     static std::string jobName(int n) {

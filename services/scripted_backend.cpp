@@ -9,6 +9,10 @@ void ScriptedBackend::type(std::string_view keys) {
 void ScriptedBackend::present(const ScreenModel&) { ++presents_; }
 
 std::optional<PcKey> ScriptedBackend::pollKey(int timeoutMs) {
+    if (timeoutMs == 0 && looksWithoutKey > 0) {
+        --looksWithoutKey;
+        return std::nullopt;
+    }
     if (keys_.empty()) {
         if (timeoutMs != 0) throw KeysExhausted();
         return std::nullopt;

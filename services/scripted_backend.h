@@ -28,6 +28,10 @@ public:
     // Puts a key back in front of the queue (one a child program never read).
     void unread(PcKey key) { keys_.push_front(key); }
     size_t keysLeft() const { return keys_.size(); }
+    // This many looks that do not wait (a print run's halt check) find no key
+    // even with keys queued, so that the keys queued for the questions of a
+    // run are not taken for a halt key.
+    int looksWithoutKey = 0;
     int bells() const { return bells_; }
     int presents() const { return presents_; }
 
