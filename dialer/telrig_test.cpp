@@ -90,55 +90,50 @@ TEST(TelrigProgram, PortThatDoesNotExistIsReportedUntilAKey) {
     }
 }
 
+// The front end as F5 runs it, for John Smith with a home phone, with COM2
+// standing for the given device and MODEM PORT set to 2; one key typed.
+struct FrontEndOffice {
+    explicit FrontEndOffice(const std::string& com2Device) {
+        office.write("SCRNCTRL", "COM2=" + com2Device + "\n");
+        replaceCurrentSettings(Settings::load(office.path()));
+        s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
+        state.config = defaultConfigLines();
+        state.config[13].replace(16, 1, "2");
+        openDataFiles(state);
+        client.set(client::kName, "John Smith");
+        client.set(client::kHomePhone, "555-0199");
+    }
+    ~FrontEndOffice() { closeDataFiles(state); }
+
+    OfficeFolder office;
+    testing::ScriptedServices s{" "};
+    MainState state{s.services};
+    ClientRecord client;
+};
+
 // F5 on a client: the front end starts the real telrig in the program
 // runner's pseudo-terminal, whose output lands on the screen below the
 // calling window, and the key goes to telrig.
 TEST(TelrigProgram, StartedByTheFrontEnd) {
-    OfficeFolder office;
     PtyPair modem;
-    office.write("SCRNCTRL", "COM2=" + modem.slavePath() + "\n");
-    replaceCurrentSettings(Settings::load(office.path()));
-    testing::ScriptedServices s(" ");
-    s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
-    MainState state{s.services};
-    state.config = defaultConfigLines();
-    state.config[13].replace(16, 1, "2");
-    openDataFiles(state);
-    ClientRecord client;
-    client.set(client::kName, "John Smith");
-    client.set(client::kHomePhone, "555-0199");
-
-    dialClient(state, client);
+    FrontEndOffice f(modem.slavePath());
+    dialClient(f.state, f.client);
     EXPECT_EQ(modem.read("ATH\r"), "ATDT5550199\rATH\r");
-    EXPECT_EQ(s.line(5).substr(12, 55),
+    EXPECT_EQ(f.s.line(5).substr(12, 55),
               "\xBA  You are calling.. John Smith                       \xBA");
-    EXPECT_EQ(s.line(12),
+    EXPECT_EQ(f.s.line(12),
               padRight("Dialed ATDT5550199 via port #2.  Pick up phone and press a key..", 80));
-    EXPECT_EQ(s.backend.keysLeft(), 0u) << "the key went to telrig";
-    EXPECT_TRUE(state.clientFile.isOpen());
-    closeDataFiles(state);
+    EXPECT_EQ(f.s.backend.keysLeft(), 0u) << "the key went to telrig";
+    EXPECT_TRUE(f.state.clientFile.isOpen());
 }
 
 // From F5 the report of a missing port stays under the calling window until
 // the user has read it and pressed a key; the form would hide it at once.
 TEST(TelrigProgram, MissingPortFromTheFrontEndStaysUntilAKey) {
-    OfficeFolder office;
-    office.write("SCRNCTRL", "COM2=" + (office.path() / "no-such-device").string() + "\n");
-    replaceCurrentSettings(Settings::load(office.path()));
-    testing::ScriptedServices s(" ");
-    s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
-    MainState state{s.services};
-    state.config = defaultConfigLines();
-    state.config[13].replace(16, 1, "2");
-    openDataFiles(state);
-    ClientRecord client;
-    client.set(client::kName, "John Smith");
-    client.set(client::kHomePhone, "555-0199");
-
-    dialClient(state, client);
-    EXPECT_EQ(s.line(12), padRight("Port #2 does not exist.", 80));
-    EXPECT_EQ(s.backend.keysLeft(), 0u) << "the key went to telrig";
-    closeDataFiles(state);
+    FrontEndOffice f("/nonexistent/no-such-device");
+    dialClient(f.state, f.client);
+    EXPECT_EQ(f.s.line(12), padRight("Port #2 does not exist.", 80));
+    EXPECT_EQ(f.s.backend.keysLeft(), 0u) << "the key went to telrig";
 }
 
 }  // namespace

@@ -73,8 +73,6 @@ public:
     const ScreenModel& model() const { return model_; }
     Backend& backend() { return backend_; }
     void present();
-    // Monochrome display: underline styles mean foreground blue (SCRNCTRL MONOCHROME=1).
-    void setMonochrome(bool on) { monochrome_ = on; }
 
     // Text of line (1-based) as it stands, characters only; for tests.
     std::string lineText(int line) const;
@@ -91,7 +89,7 @@ private:
     ScreenModel model_;
     KeyStatus lastKeyStatus_;
     uint8_t currentAttribute_ = kDefaultAttribute;
-    bool monochrome_ = false;
+    bool monochrome_ = false;  // SCRNCTRL MONOCHROME=1: underline styles mean foreground blue
     int pendingScan_ = -1;  // second half of an extended key read with readKey
     std::optional<PcKey> pendingKey_;  // seen by keyWaiting, not yet read
     int emptyPolls_ = 0;               // keyWaiting calls in a row that found nothing
