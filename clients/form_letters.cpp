@@ -21,7 +21,6 @@ constexpr size_t kStartLine = 5;
 constexpr size_t kLeftMarginLine = 6;
 constexpr size_t kSalutationLine = 7;
 constexpr size_t kSincereWordLine = 8;
-constexpr size_t kSincerely1Line = 9;
 constexpr size_t kSincerely5Line = 13;
 
 constexpr size_t kPrintLength = 80;
