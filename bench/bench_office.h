@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/indexed_file.h"
-#include "services/scripted_backend.h"
+#include "services/files/indexed_file.h"
+#include "services/screen/scripted_backend.h"
 #include "services/services.h"
 
 namespace meridock {

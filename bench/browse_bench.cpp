@@ -14,10 +14,10 @@
 #include "bench/bench_office.h"
 #include "clients/client_screens.h"
 #include "clients/sort_key.h"
-#include "main/browse_list.h"
-#include "main/configuration.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "clients/browse_list.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

@@ -12,9 +12,9 @@
 #include "editor/line_commands.h"
 #include "editor/reformat.h"
 #include "editor/text_buffer.h"
-#include "services/scripted_backend.h"
+#include "services/screen/scripted_backend.h"
 #include "services/services.h"
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {

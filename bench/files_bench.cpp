@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/bench_office.h"
-#include "services/indexed_file.h"
+#include "services/files/indexed_file.h"
 
 namespace meridock {
 namespace {

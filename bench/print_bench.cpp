@@ -14,8 +14,8 @@
 #include "clients/form_letters.h"
 #include "clients/labels.h"
 #include "clients/sort_key.h"
-#include "main/configuration.h"
-#include "main/main_state.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
 
 namespace meridock {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "services/pty_runner.h"
-#include "services/screen.h"
-#include "services/scripted_backend.h"
-#include "services/terminal_writer.h"
+#include "services/programs/pty_runner.h"
+#include "services/screen/screen.h"
+#include "services/screen/scripted_backend.h"
+#include "services/terminal/terminal_writer.h"
 
 namespace meridock {
 namespace {

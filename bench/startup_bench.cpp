@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bench/bench_office.h"
-#include "main/client_record.h"
+#include "office/client_record.h"
 #include "main/main_program.h"
 #include "main/main_screens.h"
-#include "services/indexed_file.h"
-#include "services/scripted_backend.h"
+#include "services/files/indexed_file.h"
+#include "services/screen/scripted_backend.h"
 
 namespace meridock {
 namespace {

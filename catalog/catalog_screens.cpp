@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalog/letter_record.h"
-#include "services/cp437.h"
-#include "services/fixed_text.h"
-#include "services/screen.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/screen.h"
 
 namespace meridock {
 

@@ -8,10 +8,10 @@
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_record.h"
 #include "catalog/letter_saving.h"
-#include "services/key_wait.h"
-#include "services/numbered_file.h"
+#include "services/screen/key_wait.h"
+#include "services/files/numbered_file.h"
 #include "services/services.h"
-#include "services/supplied_files.h"
+#include "services/base/supplied_files.h"
 
 namespace meridock {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "services/programs.h"
+#include "services/programs/programs.h"
 
 namespace meridock {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog_module.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {

@@ -19,7 +19,7 @@
 
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_record.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "services/numbered_file.h"
+#include "services/files/numbered_file.h"
 #include "services/testing.h"
 
 namespace meridock {

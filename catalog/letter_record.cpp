@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "services/file_names.h"
-#include "services/fixed_text.h"
-#include "services/text_file.h"
+#include "services/files/file_names.h"
+#include "services/base/fixed_text.h"
+#include "services/files/text_file.h"
 
 namespace meridock {
 

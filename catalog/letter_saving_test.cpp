@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {

@@ -9,9 +9,9 @@
 #include "clients/memo.h"
 #include "clients/message_line.h"
 #include "clients/sort_key.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
-#include "services/screen.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/screen.h"
 #include "services/services.h"
 
 namespace meridock {

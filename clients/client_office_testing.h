@@ -11,9 +11,9 @@
 
 #include "clients/client_screens.h"
 #include "clients/sort_key.h"
-#include "main/configuration.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock::testing {

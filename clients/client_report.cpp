@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "clients/name_lines.h"
-#include "main/main_state.h"
-#include "services/printer.h"
+#include "office/main_state.h"
+#include "services/printing/printer.h"
 #include "services/services.h"
 
 namespace meridock {

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "services/programs.h"
-#include "services/screen.h"
+#include "services/programs/programs.h"
+#include "services/screen/screen.h"
 #include "services/services.h"
 
 namespace meridock {

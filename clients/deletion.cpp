@@ -1,7 +1,7 @@
 #include "clients/deletion.h"
 
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "clients/message_line.h"
-#include "main/client_record.h"
-#include "main/configuration.h"
-#include "main/data_files.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/client_record.h"
+#include "office/configuration.h"
+#include "office/data_files.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/services.h"
 
 namespace meridock {

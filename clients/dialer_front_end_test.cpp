@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "main/client_record.h"
-#include "main/configuration.h"
-#include "main/data_files.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/client_record.h"
+#include "office/configuration.h"
+#include "office/data_files.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {

@@ -5,11 +5,11 @@
 
 #include "clients/message_line.h"
 #include "clients/name_lines.h"
-#include "main/letter_editing.h"
-#include "main/main_state.h"
-#include "services/printer.h"
+#include "clients/letter_file_prompt.h"
+#include "office/main_state.h"
+#include "services/printing/printer.h"
 #include "services/services.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 
 namespace meridock {
 

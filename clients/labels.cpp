@@ -6,8 +6,8 @@
 
 #include "clients/message_line.h"
 #include "clients/name_lines.h"
-#include "main/main_state.h"
-#include "services/printer.h"
+#include "office/main_state.h"
+#include "services/printing/printer.h"
 #include "services/services.h"
 
 namespace meridock {

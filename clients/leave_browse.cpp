@@ -2,7 +2,7 @@
 
 #include "clients/print_options_menu.h"
 #include "clients/tag_list.h"
-#include "main/main_state.h"
+#include "office/main_state.h"
 
 namespace meridock {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "clients/message_line.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
-#include "services/form.h"
-#include "services/screen.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/form.h"
+#include "services/screen/screen.h"
 #include "services/services.h"
 
 namespace meridock {

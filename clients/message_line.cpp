@@ -1,7 +1,7 @@
 #include "clients/message_line.h"
 
-#include "services/fixed_text.h"
-#include "services/screen.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/screen.h"
 
 namespace meridock {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "services/key_wait.h"
+#include "services/screen/key_wait.h"
 
 namespace meridock {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/client_record.h"
-#include "services/fixed_text.h"
+#include "office/client_record.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

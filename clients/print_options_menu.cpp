@@ -4,8 +4,8 @@
 #include "clients/form_letters.h"
 #include "clients/labels.h"
 #include "clients/message_line.h"
-#include "main/main_state.h"
-#include "services/cp437.h"
+#include "office/main_state.h"
+#include "services/base/cp437.h"
 #include "services/services.h"
 
 namespace meridock {

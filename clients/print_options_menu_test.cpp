@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/print_testing.h"
-#include "services/cp437.h"
+#include "services/base/cp437.h"
 
 namespace meridock {
 namespace {

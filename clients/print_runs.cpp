@@ -1,9 +1,9 @@
 #include "clients/print_runs.h"
 
 #include "clients/message_line.h"
-#include "main/main_state.h"
-#include "services/printer.h"
-#include "services/screen.h"
+#include "office/main_state.h"
+#include "services/printing/printer.h"
+#include "services/screen/screen.h"
 
 namespace meridock {
 

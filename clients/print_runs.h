@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/client_record.h"
+#include "office/client_record.h"
 
 namespace meridock {
 

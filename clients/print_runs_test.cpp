@@ -9,8 +9,8 @@
 #include "clients/form_letters.h"
 #include "clients/labels.h"
 #include "clients/print_testing.h"
-#include "main/browse_list.h"
-#include "services/settings.h"
+#include "clients/browse_list.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {

@@ -15,9 +15,9 @@
 #include "clients/client_office_testing.h"
 #include "clients/client_screens.h"
 #include "clients/print_runs.h"
-#include "clients/tag_table.h"
-#include "main/configuration.h"
-#include "main/main_state.h"
+#include "office/tag_table.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
 #include "services/testing.h"
 
 namespace meridock::testing {

@@ -1,6 +1,6 @@
 #include "clients/sort_key.h"
 
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 

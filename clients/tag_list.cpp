@@ -6,10 +6,10 @@
 #include "clients/form_letters.h"
 #include "clients/labels.h"
 #include "clients/message_line.h"
-#include "clients/tag_table.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
-#include "services/screen.h"
+#include "office/tag_table.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/screen.h"
 #include "services/services.h"
 
 namespace meridock {

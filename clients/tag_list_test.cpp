@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/client_office_testing.h"
-#include "clients/tag_table.h"
+#include "office/tag_table.h"
 
 namespace meridock {
 namespace {

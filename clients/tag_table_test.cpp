@@ -1,4 +1,4 @@
-#include "clients/tag_table.h"
+#include "office/tag_table.h"
 
 #include <gtest/gtest.h>
 

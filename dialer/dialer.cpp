@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "dialer/test_twins.h"
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {

@@ -5,7 +5,7 @@
 #include "dialer/dialer.h"
 #include "dialer/pty_pair.h"
 #include "dialer/test_twins.h"
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialer/dialer.h"
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 int main(int argc, char** argv) {
     using namespace meridock;

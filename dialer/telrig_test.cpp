@@ -5,10 +5,10 @@
 
 #include "clients/dialer_front_end.h"
 #include "dialer/pty_pair.h"
-#include "main/configuration.h"
-#include "main/data_files.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/configuration.h"
+#include "office/data_files.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 
 namespace meridock::qe {
 

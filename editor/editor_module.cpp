@@ -14,8 +14,8 @@
 #include "editor/letter_file.h"
 #include "editor/line_commands.h"
 #include "editor/screen_cells.h"
-#include "services/fixed_text.h"
-#include "services/programs.h"
+#include "services/base/fixed_text.h"
+#include "services/programs/programs.h"
 
 namespace meridock {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "editor/screen_cells.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock::qe {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "editor/editor_module.h"
-#include "services/fixed_text.h"
-#include "services/programs.h"
-#include "services/settings.h"
+#include "services/base/fixed_text.h"
+#include "services/programs/programs.h"
+#include "services/base/settings.h"
 #include "services/testing.h"
 
 namespace meridock::qe::testing {

@@ -1,6 +1,6 @@
 #pragma once
 #include "editor/editor.h"
-#include "services/screen.h"
+#include "services/screen/screen.h"
 
 namespace meridock::qe {
 

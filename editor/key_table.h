@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "services/keys.h"
+#include "services/screen/keys.h"
 
 namespace meridock::qe {
 

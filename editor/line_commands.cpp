@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "editor/editor_screen.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock::qe {
 

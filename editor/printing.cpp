@@ -7,7 +7,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/screen_cells.h"
-#include "services/keys.h"
+#include "services/screen/keys.h"
 
 namespace meridock::qe {
 

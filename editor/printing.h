@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/editor.h"
 #include "editor/text_buffer.h"
-#include "services/printer.h"
+#include "services/printing/printer.h"
 
 namespace meridock::qe {
 

@@ -6,7 +6,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/screen_cells.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock::qe {
 

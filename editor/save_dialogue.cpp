@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "editor/screen_cells.h"
-#include "services/keys.h"
-#include "services/fixed_text.h"
+#include "services/screen/keys.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock::qe {
 

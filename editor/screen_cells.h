@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/screen.h"
+#include "services/screen/screen.h"
 
 namespace meridock::qe {
 

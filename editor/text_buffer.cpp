@@ -1,6 +1,6 @@
 #include "editor/text_buffer.h"
 
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock::qe {
 

@@ -1,9 +1,9 @@
 // A child program's output fed through the terminal emulator into the
 // screen model, over a screen that has something on it.
 #include "fuzz/fuzz_support.h"
-#include "services/pty_runner.h"
-#include "services/scripted_backend.h"
-#include "services/screen.h"
+#include "services/programs/pty_runner.h"
+#include "services/screen/scripted_backend.h"
+#include "services/screen/screen.h"
 
 using namespace meridock;
 

@@ -1,8 +1,8 @@
 // MERIDOCK.CFG: any bytes as the main program's configuration file.
 #include "fuzz/fuzz_support.h"
-#include "main/configuration.h"
-#include "main/main_state.h"
-#include "services/scripted_backend.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
+#include "services/screen/scripted_backend.h"
 #include "services/services.h"
 
 using namespace meridock;

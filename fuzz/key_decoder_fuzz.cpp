@@ -1,7 +1,7 @@
 // The key decoder: any bytes from a terminal, in chunks whose lengths and
 // pauses (the wait for the rest of a sequence running out) the input picks.
 #include "fuzz/fuzz_support.h"
-#include "services/key_decoder.h"
+#include "services/terminal/key_decoder.h"
 
 using namespace meridock;
 

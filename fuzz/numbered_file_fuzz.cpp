@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "services/numbered_file.h"
+#include "services/files/numbered_file.h"
 
 using namespace meridock;
 

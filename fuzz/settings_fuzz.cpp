@@ -1,6 +1,6 @@
 // SCRNCTRL: any bytes as the services' control file.
 #include "fuzz/fuzz_support.h"
-#include "services/settings.h"
+#include "services/base/settings.h"
 
 using namespace meridock;
 

@@ -1,7 +1,7 @@
 // Text-line reading: any bytes as a file read through record areas of the
 // main program (80) and the editor (100).
 #include "fuzz/fuzz_support.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 
 using namespace meridock;
 

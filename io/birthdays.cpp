@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "services/cp437.h"
-#include "services/fixed_text.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

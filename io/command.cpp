@@ -7,7 +7,7 @@
 #include "io/birthdays.h"
 #include "io/duplicates.h"
 #include "io/office_files.h"
-#include "services/clock.h"
+#include "services/base/clock.h"
 
 namespace meridock {
 

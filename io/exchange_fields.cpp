@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "clients/sort_key.h"
-#include "services/cp437.h"
-#include "services/fixed_text.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

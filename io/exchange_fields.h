@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/client_record.h"
+#include "office/client_record.h"
 
 namespace meridock {
 

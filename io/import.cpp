@@ -5,8 +5,8 @@
 
 #include "io/import_log.h"
 #include "io/office_files.h"
-#include "services/cp437.h"
-#include "services/fixed_text.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/sync_directory.h"
-#include "services/write_all.h"
+#include "services/base/sync_directory.h"
+#include "services/base/write_all.h"
 
 namespace meridock {
 namespace {

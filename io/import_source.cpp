@@ -4,7 +4,7 @@
 
 #include "io/csv.h"
 #include "io/vcard.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

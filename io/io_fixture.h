@@ -9,7 +9,7 @@
 
 #include "clients/sort_key.h"
 #include "io/exchange_fields.h"
-#include "services/indexed_file.h"
+#include "services/files/indexed_file.h"
 
 namespace meridock::testing {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "io/command.h"
-#include "services/clock.h"
+#include "services/base/clock.h"
 
 using namespace meridock;
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "services/file_names.h"
-#include "services/fixed_text.h"
+#include "services/files/file_names.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "io/exchange_fields.h"
-#include "main/client_record.h"
-#include "services/indexed_file.h"
+#include "office/client_record.h"
+#include "services/files/indexed_file.h"
 
 namespace meridock {
 

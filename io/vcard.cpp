@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/cp437.h"
-#include "services/fixed_text.h"
-#include "services/supplied_files.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
+#include "services/base/supplied_files.h"
 
 namespace meridock {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "lister/dos_match.h"
-#include "services/cp437.h"
+#include "services/base/cp437.h"
 
 namespace meridock {
 namespace {

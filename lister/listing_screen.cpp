@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lister/byte_counts.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

@@ -7,7 +7,7 @@
 #include "lister/colour_config.h"
 #include "lister/listing.h"
 #include "lister/text_screen.h"
-#include "services/position.h"
+#include "services/screen/position.h"
 
 namespace meridock {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "services/cp437.h"
+#include "services/base/cp437.h"
 
 namespace meridock {
 namespace {

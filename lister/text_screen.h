@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/screen_model.h"
+#include "services/screen/screen_model.h"
 
 namespace meridock {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "services/cp437.h"
+#include "services/base/cp437.h"
 
 namespace meridock {
 namespace {

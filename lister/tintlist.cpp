@@ -11,10 +11,10 @@
 #include "lister/search_pattern.h"
 #include "lister/terminal.h"
 #include "lister/text_screen.h"
-#include "services/cp437.h"
-#include "services/file_names.h"
-#include "services/settings.h"
-#include "services/supplied_files.h"
+#include "services/base/cp437.h"
+#include "services/files/file_names.h"
+#include "services/base/settings.h"
+#include "services/base/supplied_files.h"
 
 using namespace meridock;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "main/data_files.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/data_files.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/services.h"
 
 namespace meridock {

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "clients/letter_file_prompt.h"
 #include "main/main_flow_test_support.h"
-#include "services/fixed_text.h"
-#include "services/text_file.h"
+#include "services/base/fixed_text.h"
+#include "services/files/text_file.h"
 
 namespace meridock {
 namespace {

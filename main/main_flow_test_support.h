@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "main/client_record.h"
+#include "office/client_record.h"
 #include "main/main_program.h"
 #include "main/main_screens.h"
-#include "services/indexed_file.h"
+#include "services/files/indexed_file.h"
 #include "services/testing.h"
 
 namespace meridock::testing {

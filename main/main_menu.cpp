@@ -1,16 +1,16 @@
 #include "main/main_menu.h"
 
 #include "clients/client_form.h"
-#include "main/browse_list.h"
+#include "clients/browse_list.h"
 #include "main/closing.h"
-#include "main/configuration.h"
-#include "main/data_files.h"
-#include "services/key_wait.h"
+#include "office/configuration.h"
+#include "office/data_files.h"
+#include "services/screen/key_wait.h"
 #include "main/letter_editing.h"
-#include "main/main_state.h"
+#include "office/main_state.h"
 #include "main/run_program.h"
 #include "main/start_up.h"
-#include "services/keys.h"
+#include "services/screen/keys.h"
 #include "services/services.h"
 
 namespace meridock {

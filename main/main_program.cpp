@@ -1,7 +1,7 @@
 #include "main/main_program.h"
 
 #include "main/main_menu.h"
-#include "main/main_state.h"
+#include "office/main_state.h"
 #include "main/start_up.h"
 
 namespace meridock {

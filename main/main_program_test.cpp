@@ -3,10 +3,10 @@
 
 #include <sstream>
 
-#include "main/configuration.h"
+#include "office/configuration.h"
 #include "main/main_flow_test_support.h"
-#include "services/cp437.h"
-#include "services/fixed_text.h"
+#include "services/base/cp437.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

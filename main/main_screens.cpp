@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/cp437.h"
+#include "services/base/cp437.h"
 #include "services/services.h"
 
 namespace meridock {

@@ -10,7 +10,7 @@
 #include "main/main_program.h"
 #include "main/main_screens.h"
 #include "services/services.h"
-#include "services/terminal_backend.h"
+#include "services/terminal/terminal_backend.h"
 
 int main() {
     using namespace meridock;

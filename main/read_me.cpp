@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "services/key_wait.h"
-#include "main/main_state.h"
-#include "services/fixed_text.h"
-#include "services/keys.h"
+#include "services/screen/key_wait.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/keys.h"
 #include "services/services.h"
-#include "services/supplied_files.h"
-#include "services/text_file.h"
+#include "services/base/supplied_files.h"
+#include "services/files/text_file.h"
 
 namespace meridock {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "main/main_state.h"
-#include "services/fixed_text.h"
+#include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/testing.h"
 
 namespace meridock {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "main/main_flow_test_support.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 
 namespace meridock {
 namespace {

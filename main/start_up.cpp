@@ -3,11 +3,11 @@
 #include <string>
 
 #include "clients/deletion.h"
-#include "main/configuration.h"
-#include "services/key_wait.h"
-#include "main/main_state.h"
+#include "office/configuration.h"
+#include "services/screen/key_wait.h"
+#include "office/main_state.h"
 #include "main/read_me.h"
-#include "services/fixed_text.h"
+#include "services/base/fixed_text.h"
 #include "services/services.h"
 
 namespace meridock {

@@ -9,12 +9,12 @@
 #include <optional>
 #include <system_error>
 
-#include "main/client_record.h"
+#include "office/client_record.h"
 #include "mendfile/page_salvage.h"
-#include "services/file_names.h"
-#include "services/indexed_file.h"
-#include "services/read_only_uri.h"
-#include "services/sync_directory.h"
+#include "services/files/file_names.h"
+#include "services/files/indexed_file.h"
+#include "services/files/read_only_uri.h"
+#include "services/base/sync_directory.h"
 
 namespace meridock::mend {
 namespace fs = std::filesystem;

@@ -9,9 +9,9 @@
 #include <map>
 #include <random>
 
-#include "main/client_record.h"
-#include "services/fixed_text.h"
-#include "services/indexed_file.h"
+#include "office/client_record.h"
+#include "services/base/fixed_text.h"
+#include "services/files/indexed_file.h"
 #include "services/testing.h"
 
 namespace meridock::mend {

@@ -1,8 +1,8 @@
 #pragma once
-#include "services/clock.h"
-#include "services/programs.h"
-#include "services/screen.h"
-#include "services/settings.h"
+#include "services/base/clock.h"
+#include "services/programs/programs.h"
+#include "services/screen/screen.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 

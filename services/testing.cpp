@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "services/fixed_text.h"
-#include "services/settings.h"
+#include "services/base/fixed_text.h"
+#include "services/base/settings.h"
 
 namespace meridock::testing {
 

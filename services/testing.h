@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/scripted_backend.h"
+#include "services/screen/scripted_backend.h"
 #include "services/services.h"
 
 namespace meridock::testing {

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "main/configuration.h"
-#include "main/main_state.h"
-#include "services/indexed_file.h"
+#include "office/configuration.h"
+#include "office/main_state.h"
+#include "services/files/indexed_file.h"
 #include "services/testing.h"
 #include "tests/tmux_session.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/fixed_text.h"
-#include "services/pty_runner.h"
+#include "services/base/fixed_text.h"
+#include "services/programs/pty_runner.h"
 #include "services/testing.h"
 #include "tests/tmux_session.h"
 

@@ -1,0 +1,133 @@
+#include "office/configuration.h"
+
+#include <string>
+#include <string_view>
+
+#include "services/screen/key_wait.h"
+#include "services/base/fixed_text.h"
+#include "services/screen/form.h"
+#include "services/services.h"
+#include "services/files/text_file.h"
+
+namespace meridock {
+
+namespace {
+
+constexpr char kBar = '\xB3';  // the single vertical line between the columns
+constexpr size_t kLabelLength = 15, kValueLength = 25, kHelpLength = 38;
+constexpr size_t kValueColumn = 17;
+
+struct DefaultLine {
+    std::string_view label, value, help;
+};
+
+constexpr DefaultLine kDefaults[kConfigLines] = {
+    {"PRINTER........", "D", "D=dot matrix   L=laser"},
+    {"LABELS.........", "1", "1=one across  2=two acr.  3=three acr."},
+    {"PAUSING........", "Y", "Y=pause between letters  N= nopause"},
+    {"-LETTER FORMAT-", "", ""},
+    {"LETTER START LN", "06", "Line to start on paper. Use 2 digits."},
+    {"LETTER LEFT MAR", "05", "Beginning margin. Use 2 digits."},
+    {"SALUTATION.....", "Dear", "First word on salutation line"},
+    {"SINCERE WORD...", "Best Wishes,", "Closing Word at end of letter."},
+    {"SINCERELY 1....", "Jan Wexby", "Up to 5 closing lines on letter"},
+    {"SINCERELY 2....", "President", "   for sincerely information"},
+    {"SINCERELY 3....", "", ""},
+    {"SINCERELY 4....", "", ""},
+    {"SINCERELY 5....", "", ""},
+    {"MODEM PORT 1-4 ", "", "Modem port #. Leave blank if none."},
+};
+
+constexpr bool defaultsFit() {
+    for (const DefaultLine& d : kDefaults)
+        if (d.label.size() != kLabelLength || d.value.size() > kValueLength ||
+            d.help.size() > kHelpLength)
+            return false;
+    return true;
+}
+static_assert(defaultsFit());
+
+constexpr TextStyle kLinesStyle = brightStyle(colour::kWhite, colour::kBlack);
+constexpr TextStyle kHintStyle = style(colour::kBlue, colour::kCyan);
+constexpr TextStyle kFailureStyle = brightStyle(colour::kWhite, colour::kRed);
+
+constexpr std::string_view kHint = "Make your changes and hit ESC when finished.";
+constexpr std::string_view kWriteFailed =
+    "MERIDOCK.CFG could not be saved; changes kept. Hit ENTER";
+static_assert(kWriteFailed.size() <= 60);
+
+// The form: one 25-character field at column 17 of screen lines 2 to 15.
+Form configurationForm() {
+    Form form;
+    form.entries.push_back(entry::at(2, kValueColumn));
+    for (size_t n = 0; n < kConfigLines; ++n) {
+        if (n > 0) form.entries.push_back(entry::down(1, kValueColumn));
+        form.entries.push_back(entry::edit(kValueLength, kLinesStyle));
+    }
+    return form;
+}
+
+std::string valuesOf(const ConfigLines& lines) {
+    std::string record;
+    for (const std::string& line : lines) record += line.substr(kValueColumn - 1, kValueLength);
+    return record;
+}
+
+void storeValues(ConfigLines& lines, std::string_view record) {
+    for (size_t n = 0; n < kConfigLines; ++n)
+        lines[n].replace(kValueColumn - 1, kValueLength,
+                         record.substr(n * kValueLength, kValueLength));
+}
+
+}  // namespace
+
+ConfigLines defaultConfigLines() {
+    ConfigLines lines;
+    for (size_t n = 0; n < kConfigLines; ++n) {
+        const DefaultLine& d = kDefaults[n];
+        lines[n] = std::string(d.label) + kBar + padRight(d.value, kValueLength) + kBar +
+                   padRight(d.help, kHelpLength);
+    }
+    return lines;
+}
+
+bool loadConfigFile(MainState& state) {
+    TextFile file(kConfigLineLength);
+    if (!file.openInput(state.textFileName).ok()) return false;
+    std::string line;
+    for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) state.config[n] = line;
+    file.close();
+    return true;
+}
+
+void writeConfigFile(MainState& state) {
+    state.textFileName = "MERIDOCK.CFG";
+    TextFile file(kConfigLineLength);
+    bool written = file.openOutput(state.textFileName).ok();
+    for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(state.config[n]).ok();
+    if (file.isOpen()) written = file.close().ok() && written;
+    if (written) return;
+    Screen& screen = state.services.screen;
+    screen.display(Position{25, 18}, padRight(kWriteFailed, 60), kFailureStyle);
+    waitForEndingKey(screen);
+}
+
+void runConfigurationScreen(MainState& state) {
+    Screen& screen = state.services.screen;
+    screen.clearScreen();
+    std::string picture;
+    for (const std::string& line : state.config) picture += line;
+    screen.display(Position{2, 1}, picture, kLinesStyle);
+    screen.display(Position{18, 19}, kHint, kHintStyle);
+
+    const Form form = configurationForm();
+    std::string record = valuesOf(state.config);
+    do {
+        screen.showForm(form, record);
+        screen.acceptForm(form, record);
+        storeValues(state.config, record);
+    } while (!screen.keyStatus().isEsc());
+    writeConfigFile(state);
+}
+
+}  // namespace meridock

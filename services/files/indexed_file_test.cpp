@@ -1,0 +1,602 @@
+#include "services/files/indexed_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "services/base/fixed_text.h"
+#include "services/testing.h"
+
+namespace meridock {
+namespace {
+
+namespace fs = std::filesystem;
+using Relation = IndexedFile::Relation;
+
+constexpr size_t kRecordLength = 260;
+
+// A client-sized record: the key padded to 20, then the body.
+std::string record(std::string_view key, std::string_view body = "") {
+    std::string out(key);
+    out.resize(20, ' ');
+    out += body;
+    out.resize(kRecordLength, ' ');
+    return out;
+}
+
+std::string keyOf(const std::string& rec) { return rec.substr(0, rec.find_last_not_of(' ', 19) + 1); }
+
+std::vector<std::string> filesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `body` in a child process and returns its exit code.
+int inChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int result = 0;
+    waitpid(child, &result, 0);
+    return WIFEXITED(result) ? WEXITSTATUS(result) : 255;
+}
+
+class IndexedFileTest : public ::testing::Test {
+protected:
+    // A file holding the keys given, closed.
+    void fill(std::initializer_list<std::string_view> keys) {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_TRUE(file.openUpdate().ok());
+        for (auto key : keys) ASSERT_EQ(file.write(record(key, "body of " + std::string(key))), status::kSuccess);
+        ASSERT_EQ(file.close(), status::kSuccess);
+    }
+
+    testing::OfficeFolder folder;
+};
+
+TEST_F(IndexedFileTest, OpeningInAnEmptyDirectoryCreatesTheFileThenStartFindsNothing) {
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    EXPECT_EQ(file.openUpdate(), status::kCreated);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.start(Relation::NotLess, record("")), status::kNoRecord);
+    std::string rec;
+    EXPECT_EQ(file.readNext(rec), status::kEndOfFile);
+    EXPECT_EQ(file.close(), status::kSuccess);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+
+    EXPECT_EQ(file.openUpdate(), status::kSuccess);  // it exists now
+    EXPECT_EQ(file.lastStatus(), status::kSuccess);
+}
+
+TEST_F(IndexedFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
+    fill({"SMITH JOHN", "ADAMS MARY", "MC DONALD", "MCDONALD"});
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_TRUE(file.openUpdate().ok());
+    ASSERT_EQ(file.start(Relation::NotLess, std::string(20, ' ')), status::kSuccess);
+    std::string rec;
+    std::vector<std::string> keys;
+    while (file.readNext(rec).ok()) keys.push_back(keyOf(rec));
+    EXPECT_EQ(file.lastStatus(), status::kEndOfFile);
+    // A space sorts before letters: MC DONALD before MCDONALD.
+    EXPECT_EQ(keys, (std::vector<std::string>{"ADAMS MARY", "MC DONALD", "MCDONALD", "SMITH JOHN"}));
+}
+
+TEST_F(IndexedFileTest, RecordsComeBackByteForByte) {
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_TRUE(file.openUpdate().ok());
+    std::string endsInSpaces = record("KEY1", "text then spaces      ");
+    std::string highBytes = record("KEY2", std::string("\x82\xDB\xFB\0\x1A\r\n", 7));
+    ASSERT_EQ(file.write(endsInSpaces), status::kSuccess);
+    ASSERT_EQ(file.write(highBytes), status::kSuccess);
+    ASSERT_EQ(file.write("KEY3"), status::kSuccess);  // a short area is filled with spaces
+    ASSERT_EQ(file.close(), status::kSuccess);
+
+    ASSERT_TRUE(file.openUpdate().ok());
+    std::string rec;
+    ASSERT_EQ(file.start(Relation::Equal, endsInSpaces), status::kSuccess);
+    ASSERT_EQ(file.readNext(rec), status::kSuccess);
+    EXPECT_EQ(rec, endsInSpaces);
+    ASSERT_EQ(file.readNext(rec), status::kSuccess);
+    EXPECT_EQ(rec, highBytes);
+    ASSERT_EQ(file.readNext(rec), status::kSuccess);
+    EXPECT_EQ(rec, record("KEY3"));
+}
+
+TEST_F(IndexedFileTest, WritingADuplicateKeyStoresNothing) {
+    fill({"SMITH JOHN"});
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_TRUE(file.openUpdate().ok());
+    EXPECT_EQ(file.write(record("SMITH JOHN", "second")), status::kDuplicateKey);
+    std::string rec;
+    ASSERT_EQ(file.start(Relation::NotLess, record("")), status::kSuccess);
+    ASSERT_EQ(file.readNext(rec), status::kSuccess);
+    EXPECT_EQ(rec, record("SMITH JOHN", "body of SMITH JOHN"));
+    EXPECT_EQ(file.readNext(rec), status::kEndOfFile);
+}
+
+// Every operation's statuses on a file holding B and D, with the open mode
+// each leaves behind.
+TEST_F(IndexedFileTest, StatusOfEveryOperation) {
+    fill({"B", "D"});
+    struct Case {
+        const char* what;
+        bool open;
+        std::function<FileStatus(IndexedFile&)> operation;
+        FileStatus expected;
+    };
+    std::string rec;
+    const Case cases[] = {
+        {"open when open", true, [](IndexedFile& f) { return f.openUpdate(); }, status::kAlreadyOpen},
+        {"close when closed", false, [](IndexedFile& f) { return f.close(); }, status::kNotOpen},
+        {"start when closed", false, [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kNotOpen},
+        {"read next when closed", false, [&](IndexedFile& f) { return f.readNext(rec); }, status::kNotOpen},
+        {"read previous when closed", false, [&](IndexedFile& f) { return f.readPrevious(rec); }, status::kNotOpen},
+        {"write when closed", false, [](IndexedFile& f) { return f.write(record("C")); }, status::kNotOpen},
+        {"rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B")); }, status::kNotOpen},
+        {"delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B")); }, status::kNotOpen},
+        {"start equal, found", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kSuccess},
+        {"start equal, missing", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("C")); }, status::kNoRecord},
+        {"start greater, found", true, [](IndexedFile& f) { return f.start(Relation::Greater, record("B")); }, status::kSuccess},
+        {"start greater than the last", true, [](IndexedFile& f) { return f.start(Relation::Greater, record("D")); }, status::kNoRecord},
+        {"start not less, found", true, [](IndexedFile& f) { return f.start(Relation::NotLess, record("C")); }, status::kSuccess},
+        {"start not less, past the last", true, [](IndexedFile& f) { return f.start(Relation::NotLess, record("E")); }, status::kNoRecord},
+        {"start less, found", true, [](IndexedFile& f) { return f.start(Relation::Less, record("C")); }, status::kSuccess},
+        {"start less than the smallest", true, [](IndexedFile& f) { return f.start(Relation::Less, record("B")); }, status::kNoRecord},
+        {"read next at the end", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("D")); f.readNext(rec); return f.readNext(rec); }, status::kEndOfFile},
+        {"read previous before the first", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("B")); f.readPrevious(rec); return f.readPrevious(rec); }, status::kEndOfFile},
+        {"read after a failed start", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("C")); return f.readNext(rec); }, status::kEndOfFile},
+        {"write a new key", true, [](IndexedFile& f) { return f.write(record("C")); }, status::kSuccess},
+        {"write an existing key", true, [](IndexedFile& f) { return f.write(record("B")); }, status::kDuplicateKey},
+        {"rewrite an existing key", true, [](IndexedFile& f) { return f.rewrite(record("B", "new")); }, status::kSuccess},
+        {"rewrite a missing key", true, [](IndexedFile& f) { return f.rewrite(record("C")); }, status::kNoRecord},
+        {"delete an existing key", true, [](IndexedFile& f) { return f.deleteRecord(record("D")); }, status::kSuccess},
+        {"delete a missing key", true, [](IndexedFile& f) { return f.deleteRecord(record("C")); }, status::kNoRecord},
+        {"close when open", true, [](IndexedFile& f) { return f.close(); }, status::kSuccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file("MERIDOCK.DAT", "CASE.DAT", fs::copy_options::overwrite_existing);
+        IndexedFile file("CASE.DAT", kRecordLength);
+        if (c.open) {
+            ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        }
+        FileStatus got = c.operation(file);
+        EXPECT_EQ(got.text(), c.expected.text());
+        EXPECT_EQ(file.lastStatus().text(), c.expected.text());
+        bool closes = c.expected.ok() && std::string_view(c.what) == "close when open";
+        EXPECT_EQ(file.isOpen(), c.open && !closes);
+    }
+}
+
+// Reads and starts in sequence on a file holding A, C, E and G. Each step
+// shows a start's status or the key a read returned (or its status).
+// "=K" equal, ">K" greater, "~K" not less, "<K" less; "n" read next,
+// "p" read previous; "wK" write, "dK" delete.
+TEST_F(IndexedFileTest, PositionAfterStartsAndReads) {
+    fill({"A", "C", "E", "G"});
+    struct Case {
+        const char* steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"n n n n n", "A C E G 10"},  // open is before the first record
+        {"p", "10"},
+        {"~ n", "00 A"},
+        {"=C n n", "00 C E"},
+        {"=D n p", "23 10 10"},  // no position after a failed start
+        {">C n", "00 E"},
+        {">G", "23"},
+        {"~D n", "00 E"},
+        {"~H", "23"},
+        {"<A", "23"},
+        {"<D p p p", "00 C A 10"},
+        {"<D n n", "00 C E"},
+        {"<H p", "00 G"},
+        {"=E p p", "00 E C"},
+        {"=E n p", "00 E C"},  // after a read: the record before the one read
+        {"<E p n", "00 C E"},
+        {"=C n n p p p", "00 C E C A 10"},
+        {"n n n n n p", "A C E G 10 E"},
+        {"=C n dE n", "00 C 00 G"},
+        {"=A n wB n", "00 A 00 B"},
+        {"=C n dC p n", "00 C 00 A E"},
+        {"=C n =A n", "00 C 00 A"},
+        {"=G n dC p", "00 G 00 E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        fs::copy_file("MERIDOCK.DAT", "CASE.DAT", fs::copy_options::overwrite_existing);
+        IndexedFile file("CASE.DAT", kRecordLength);
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        std::istringstream steps(c.steps);
+        std::string step, shown, rec;
+        while (steps >> step) {
+            char op = step[0];
+            std::string key = step.substr(1);
+            FileStatus result;
+            switch (op) {
+                case '=': result = file.start(Relation::Equal, record(key)); break;
+                case '>': result = file.start(Relation::Greater, record(key)); break;
+                case '~': result = file.start(Relation::NotLess, record(key)); break;
+                case '<': result = file.start(Relation::Less, record(key)); break;
+                case 'w': result = file.write(record(key)); break;
+                case 'd': result = file.deleteRecord(record(key)); break;
+                case 'n': result = file.readNext(rec); break;
+                case 'p': result = file.readPrevious(rec); break;
+            }
+            if (!shown.empty()) shown += ' ';
+            shown += (op == 'n' || op == 'p') && result.ok() ? keyOf(rec) : result.text();
+        }
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
+TEST_F(IndexedFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
+    fill({"A", "B", "C"});
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_TRUE(file.openUpdate().ok());
+    ASSERT_EQ(file.rewrite(record("B", "changed")), status::kSuccess);
+    ASSERT_EQ(file.deleteRecord(record("C", "whatever the body")), status::kSuccess);
+    ASSERT_EQ(file.close(), status::kSuccess);
+    ASSERT_TRUE(file.openUpdate().ok());
+    std::vector<std::string> seen;
+    std::string rec;
+    while (file.readNext(rec).ok()) seen.push_back(rec);
+    EXPECT_EQ(seen, (std::vector<std::string>{record("A", "body of A"), record("B", "changed")}));
+}
+
+TEST_F(IndexedFileTest, FileNameIsMatchedWhateverItsCase) {
+    IndexedFile lower("meridock.dat", kRecordLength);
+    ASSERT_EQ(lower.openUpdate(), status::kCreated);
+    ASSERT_EQ(lower.write(record("A")), status::kSuccess);
+    ASSERT_EQ(lower.close(), status::kSuccess);
+    IndexedFile upper("MERIDOCK.DAT", kRecordLength);
+    EXPECT_EQ(upper.openUpdate(), status::kSuccess);
+    EXPECT_EQ(upper.close(), status::kSuccess);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"meridock.dat"});
+}
+
+TEST_F(IndexedFileTest, SecondHolderOfTheFileIsRefused) {
+    fill({"A"});
+    IndexedFile first("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(first.openUpdate(), status::kSuccess);
+    IndexedFile second("MERIDOCK.DAT", kRecordLength);
+    EXPECT_EQ(second.openUpdate(), status::kLocked);
+    EXPECT_FALSE(second.isOpen());
+    ASSERT_EQ(first.close(), status::kSuccess);
+    EXPECT_EQ(second.openUpdate(), status::kSuccess);
+}
+
+TEST_F(IndexedFileTest, SecondProgramIsRefusedAndCorruptsNothing) {
+    fill({"A"});
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        char byte = file.openUpdate().ok() && file.write(record("B")).ok() ? 'y' : 'n';
+        if (write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(2);
+        _exit(file.write(record("C")).ok() && file.close().ok() ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        FileStatus opened = file.openUpdate();
+        EXPECT_EQ(opened.first(), '9') << opened.text();
+        EXPECT_FALSE(file.isOpen());
+    }
+    ASSERT_EQ(write(toChild[1], &byte, 1), 1);
+    int result = 0;
+    waitpid(child, &result, 0);
+    ASSERT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string keys, rec;
+    while (file.readNext(rec).ok()) keys += keyOf(rec);
+    EXPECT_EQ(keys, "ABC");
+}
+
+// A file that is not one of ours, or is cut short, is refused at open and
+// left exactly as it was.
+TEST_F(IndexedFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
+    fill({"A", "B", "C"});
+    {  // enough records for several pages
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_TRUE(file.openUpdate().ok());
+        for (int n = 0; n < 500; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
+        ASSERT_TRUE(file.close().ok());
+    }
+    const std::string good = folder.read("MERIDOCK.DAT");
+    ASSERT_GT(good.size(), 8192u);
+    std::mt19937 random(7);
+    std::string noise(8192, '\0');
+    for (char& c : noise) c = char(random());
+
+    auto foreignDatabase = [] {
+        sqlite3* db = nullptr;
+        sqlite3_open("FOREIGN.DB", &db);
+        sqlite3_exec(db, "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('x');", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        std::ifstream in("FOREIGN.DB", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto otherLayout = [] {
+        { IndexedFile memo("MEMO.DAT", 500); memo.openUpdate(); memo.write(record("A")); }
+        std::ifstream in("MEMO.DAT", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string damagedRoot = good;
+    for (size_t n = 4096; n < 8192; ++n) damagedRoot[n] = noise[n];
+
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty but present", ""},
+        {"a text file", "This is not a client file.\r\n"},
+        {"random bytes", noise},
+        {"the header alone", good.substr(0, 100)},
+        {"cut by one byte", good.substr(0, good.size() - 1)},
+        {"cut to half its pages", good.substr(0, good.size() / 2 / 4096 * 4096)},
+        {"another program's database", foreignDatabase()},
+        {"an indexed file of another record length", otherLayout()},
+        {"a damaged first table page", damagedRoot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("BAD.DAT", c.content);
+        IndexedFile file("BAD.DAT", kRecordLength);
+        FileStatus opened = file.openUpdate();
+        EXPECT_EQ(opened.first(), '9') << opened.text();
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(folder.read("BAD.DAT"), c.content);
+        EXPECT_FALSE(folder.exists("BAD.DAT-wal"));
+    }
+}
+
+TEST_F(IndexedFileTest, DamagedPageGivesAFailingReadNotACrash) {
+    {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_TRUE(file.openUpdate().ok());
+        for (int n = 0; n < 2000; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(10000 + n))).ok());
+        ASSERT_TRUE(file.close().ok());
+    }
+    std::string bytes = folder.read("MERIDOCK.DAT");
+    size_t middle = bytes.size() / 2 / 4096 * 4096;
+    for (size_t n = middle; n < middle + 4096; ++n) bytes[n] = char(0xA5);
+    folder.write("MERIDOCK.DAT", bytes);
+
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string rec;
+    FileStatus read;
+    int count = 0;
+    while ((read = file.readNext(rec)).ok()) ++count;
+    EXPECT_EQ(read.first(), '9') << read.text() << " after " << count;
+    EXPECT_TRUE(file.isOpen());
+}
+
+TEST_F(IndexedFileTest, ClosedFileIsOneFileAtRest) {
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_TRUE(file.openUpdate().ok());
+    for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
+    std::string rec;
+    ASSERT_TRUE(file.start(Relation::NotLess, record("")).ok());
+    ASSERT_TRUE(file.readNext(rec).ok());
+    ASSERT_TRUE(file.close().ok());
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+
+    // A copy of the file alone holds everything.
+    fs::copy_file("MERIDOCK.DAT", "COPY.DAT");
+    IndexedFile copy("COPY.DAT", kRecordLength);
+    ASSERT_EQ(copy.openUpdate(), status::kSuccess);
+    int count = 0;
+    while (copy.readNext(rec).ok()) ++count;
+    EXPECT_EQ(count, 300);
+}
+
+// The operations of the crash test, in order: each key is written, every
+// second one rewritten, every third one deleted.
+struct Operation {
+    char kind;  // 'W', 'R', 'D'
+    int key;
+};
+
+std::vector<Operation> crashOperations(int firstKey, int keys) {
+    std::vector<Operation> ops;
+    for (int k = firstKey; k < firstKey + keys; ++k) {
+        ops.push_back({'W', k});
+        if (k % 2 == 0) ops.push_back({'R', k});
+        if (k % 3 == 0) ops.push_back({'D', k});
+    }
+    return ops;
+}
+
+std::string crashKey(int k) { return "CLIENT " + std::to_string(k); }
+
+// The state of one key after an operation: the body it holds, or none.
+std::optional<std::string> after(char kind) {
+    if (kind == 'D') return std::nullopt;
+    return kind == 'W' ? "first" : "second";
+}
+
+// A child writes, rewrites and deletes, and reports each operation that came
+// back with a '0' status through a pipe; it is killed with SIGKILL at once.
+// After reopening, every reported operation is there (the one under way at
+// the kill may or may not be).
+TEST_F(IndexedFileTest, AcknowledgedChangesSurviveKillNine) {
+    std::map<int, std::vector<std::optional<std::string>>> allowed;  // key -> acceptable states
+    const int kRounds = 3, kKeysPerRound = 3000;
+    const int killAfter[kRounds] = {1, 40, 250};
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Operation> ops = crashOperations(round * kKeysPerRound, kKeysPerRound);
+        int acks[2];
+        ASSERT_EQ(pipe(acks), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(acks[0]);
+            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            if (!file.openUpdate().ok()) _exit(1);
+            std::string rec;
+            for (int n = 0; n < int(ops.size()); ++n) {
+                const Operation& op = ops[n];
+                // Leave a read under way, as the browse list does.
+                file.start(Relation::NotLess, record(""));
+                file.readNext(rec);
+                std::string r = record(crashKey(op.key), op.kind == 'W' ? "first" : "second");
+                FileStatus done = op.kind == 'W' ? file.write(r) : op.kind == 'R' ? file.rewrite(r) : file.deleteRecord(r);
+                if (!done.ok() || ::write(acks[1], &n, sizeof n) != sizeof n) _exit(1);
+            }
+            _exit(0);
+        }
+        close(acks[1]);
+        int n = -1, acked = -1, count = 0;
+        while (read(acks[0], &n, sizeof n) == sizeof n) {
+            acked = n;
+            if (++count == killAfter[round]) kill(child, SIGKILL);
+        }
+        close(acks[0]);
+        int result = 0;
+        waitpid(child, &result, 0);
+        ASSERT_TRUE(WIFSIGNALED(result)) << "the child finished before it was killed";
+        ASSERT_GE(acked, killAfter[round] - 1);
+
+        for (int i = 0; i <= acked; ++i) allowed[ops[i].key] = {after(ops[i].kind)};
+        if (acked + 1 < int(ops.size())) {  // the operation under way at the kill
+            const Operation& next = ops[acked + 1];
+            auto& states = allowed[next.key];
+            if (states.empty()) states.push_back(std::nullopt);
+            states.push_back(after(next.kind));
+        }
+
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        for (const auto& [key, states] : allowed) {
+            std::string rec;
+            std::optional<std::string> found;
+            if (file.start(Relation::Equal, record(crashKey(key))).ok() && file.readNext(rec).ok())
+                found = std::string(trimRight(rec.substr(20)));
+            EXPECT_NE(std::find(states.begin(), states.end(), found), states.end())
+                << crashKey(key) << " holds " << found.value_or("nothing");
+        }
+        // What was under way is settled now: keep only what the file holds.
+        for (auto& [key, states] : allowed) {
+            std::string rec;
+            std::optional<std::string> found;
+            if (file.start(Relation::Equal, record(crashKey(key))).ok() && file.readNext(rec).ok())
+                found = std::string(trimRight(rec.substr(20)));
+            states = {found};
+        }
+        ASSERT_TRUE(file.close().ok());
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+    }
+}
+
+// A write the disk refuses (here: the file size limit of the process, as a
+// full disk does) gives a failing status, and the record is not stored.
+TEST_F(IndexedFileTest, FullDiskFailsTheWriteAndStoresNothing) {
+    fill({"A"});
+    int code = inChild([] {
+        signal(SIGXFSZ, SIG_IGN);
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        if (!file.openUpdate().ok()) return 1;
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small = limit;
+        small.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &small);
+        if (file.write(record("B")).first() != '9') return 2;
+        if (file.rewrite(record("A", "changed")).first() != '9') return 3;
+        if (file.deleteRecord(record("A")).first() != '9') return 4;
+        if (!file.isOpen()) return 5;
+        setrlimit(RLIMIT_FSIZE, &limit);  // room again: the file works on
+        if (!file.write(record("C")).ok()) return 6;
+        return file.close().ok() ? 0 : 7;
+    });
+    ASSERT_EQ(code, 0);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string rec, seen;
+    while (file.readNext(rec).ok()) seen += std::string(trimRight(rec)) + ";";
+    EXPECT_EQ(seen, std::string(trimRight(record("A", "body of A"))) + ";C;");
+}
+
+// As a user who may not write the folder (or the file): the records can be
+// read, every change fails with a '9' status, and nothing is reported stored
+// that is not. A new file cannot be made there.
+TEST_F(IndexedFileTest, ReadOnlyFolderFailsAtTheWrite) {
+    fill({"A"});
+    using fs::perms;
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const perms readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+    const perms folderReadOnly = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
+    // Root writes anywhere: the check runs as the user nobody instead.
+    auto asAnotherUser = [](const std::function<int()>& body) {
+        return inChild([&] {
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+            return body();
+        });
+    };
+    if (asAnotherUser([] { return access(".", R_OK | X_OK) == 0 ? 0 : 11; }) != 0)
+        GTEST_SKIP() << "cannot run as another user in this folder here";
+
+    struct Case {
+        const char* what;
+        perms filePerms;
+    };
+    const Case cases[] = {
+        {"folder and file read-only", readOnly},
+        {"folder read-only, file writable", readWrite},
+    };
+    fs::permissions(folder.path(), folderReadOnly);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions("MERIDOCK.DAT", c.filePerms);
+        int code = asAnotherUser([] {
+            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            if (file.openUpdate() != status::kSuccess) return 1;
+            std::string rec;
+            if (!file.readNext(rec).ok() || rec != record("A", "body of A")) return 2;
+            if (file.write(record("B")).first() != '9') return 3;
+            if (file.rewrite(record("A", "changed")).first() != '9') return 4;
+            if (file.deleteRecord(record("A")).first() != '9') return 5;
+            return file.close().ok() ? 0 : 6;
+        });
+        EXPECT_EQ(code, 0);
+        int creating = asAnotherUser([] {
+            IndexedFile file("NEW.DAT", kRecordLength);
+            return file.openUpdate().first() == '9' ? 0 : 1;
+        });
+        EXPECT_EQ(creating, 0);
+    }
+    fs::permissions(folder.path(), perms::owner_all);
+    fs::permissions("MERIDOCK.DAT", perms::owner_read | perms::owner_write);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string rec, keys;
+    while (file.readNext(rec).ok()) keys += keyOf(rec);
+    EXPECT_EQ(keys, "A");
+}
+
+}  // namespace
+}  // namespace meridock
