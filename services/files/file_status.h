@@ -27,11 +27,14 @@ constexpr FileStatus kNoRecord{'2', '3'};
 constexpr FileStatus kFileMissing{'3', '5'};
 constexpr FileStatus kAlreadyOpen{'4', '1'};
 constexpr FileStatus kNotOpen{'4', '2'};
+// The stored record is no longer the one this session read: another session
+// changed it. Nothing was written.
+constexpr FileStatus kChangedMeanwhile{'5', '1'};
 // "9" and an error byte: any other failure.
 constexpr FileStatus failure(char byte) { return FileStatus{'9', byte}; }
 constexpr FileStatus kDamaged = failure('2');      // not one of our files, or damaged
 constexpr FileStatus kIoError = failure('0');      // the disk refused (full, read-only, ...)
-constexpr FileStatus kLocked = failure('3');       // another program holds the file
+constexpr FileStatus kLocked = failure('3');       // the file cannot be had now (held, being repaired)
 constexpr FileStatus kNotDelivered = failure('4');  // a printer job could not be delivered
 }  // namespace status
 

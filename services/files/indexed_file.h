@@ -4,14 +4,16 @@
 #include <string_view>
 
 #include "services/files/file_status.h"
+#include "services/files/record_engine.h"
 
 namespace meridock {
 
 // An indexed file of fixed-length records with a unique prime key (a fixed
-// span of the record), kept as one SQLite database under the file's name.
-// Key order is byte order. Every write, rewrite and delete is durable when it
-// returns a '0' status (write-ahead log, synced at every change). A failing
-// operation leaves the open mode unchanged and stores nothing.
+// span of the record). Key order is byte order. The records are kept by a
+// record engine chosen at open (today one SQLite database under the file's
+// name). Every write, rewrite and delete is durable when it returns a '0'
+// status. A failing operation leaves the open mode unchanged and stores
+// nothing.
 //
 // At rest, after close, the file is one file (no side files): a copy of it is
 // a backup. While open it is held by this program alone: another program's
@@ -20,23 +22,31 @@ namespace meridock {
 // refused at open with "92" and left untouched; damage found later gives "92"
 // at the read. Where the folder or the file may not be written, the file
 // opens for reading and every write, rewrite and delete gives "90", as a full
-// disk does.
+// disk does. After a '9' status, lastReason() says why in words.
 //
-// Position: after open, before the first record. After a read (next or
-// previous) the position is the record read; a read that finds no record
-// ("10") leaves it there. Writes, rewrites and deletes do not move it.
+// Position: after open, before the first record. After a read (next,
+// previous or by key) the position is the record read; a read that finds no
+// record ("10", or "23" by key) leaves it there. Writes, rewrites and deletes
+// do not move it.
+//
+// Changes made after reading a record (rewrite, delete, change of key) can
+// name the record as read: the change is made only if the stored record is
+// still byte for byte that one, checked in the change's own transaction.
+// Otherwise nothing is written and the status says why: "23" the key is gone
+// (another session deleted it), "51" the record is another one now (another
+// session changed it).
 class IndexedFile {
 public:
     enum class Relation { Equal, Greater, NotLess, Less };
 
-    IndexedFile(std::string name, size_t recordLength, size_t keyOffset = 0,
-                size_t keyLength = 20);
+    IndexedFile(std::string name, size_t recordLength, size_t keyOffset = 0, size_t keyLength = 20,
+                RecordEngineMaker engine = makeRecordEngine);
     ~IndexedFile();
     IndexedFile(const IndexedFile&) = delete;
     IndexedFile& operator=(const IndexedFile&) = delete;
 
     const std::string& name() const { return name_; }
-    bool isOpen() const;
+    bool isOpen() const { return engine_ != nullptr; }
 
     // Opens for reading and writing; a missing file is created empty ("05").
     // "41" when already open; "9x" for a damaged or foreign file, or one held
@@ -52,19 +62,46 @@ public:
     // (or with no position). The record is resized to the record length.
     FileStatus readNext(std::string& record);
     FileStatus readPrevious(std::string& record);
+    // The record under the key in the record area; "23" when there is none.
+    FileStatus read(std::string& record);
 
     FileStatus write(std::string_view record);         // "22" on a duplicate key
     FileStatus rewrite(std::string_view record);       // "23" when the key is not there
     FileStatus deleteRecord(std::string_view record);  // "23" when the key is not there
+    // As above, only while the stored record is still `asRead` ("51" if not).
+    FileStatus rewrite(std::string_view record, std::string_view asRead);
+    FileStatus deleteRecord(std::string_view record, std::string_view asRead);
+    // In one transaction: the record under asRead's key goes (checked as
+    // above) and `record` is written under its own key ("22" when that key is
+    // there; nothing changes then).
+    FileStatus changeKey(std::string_view record, std::string_view asRead);
 
     FileStatus lastStatus() const { return last_; }
+    // Why the last '9' status came, in the engine's words.
+    const std::string& lastReason() const { return reason_; }
 
 private:
-    struct Impl;
+    FileStatus finish(FileStatus status);
+    FileStatus readOn(RecordEngine::Direction direction, std::string& record);
+    std::string_view keyOf(std::string_view record, std::string& buffer) const;
+    std::string_view fitted(std::string_view record, std::string& buffer) const;
+
     std::string name_;
-    size_t recordLength_, keyOffset_, keyLength_;
-    std::unique_ptr<Impl> impl_;
+    RecordShape shape_;
+    RecordEngineMaker makeEngine_;
+    std::unique_ptr<RecordEngine> engine_;
     FileStatus last_;
+    std::string reason_;
+
+    // The position: on a key not yet read (after open or start), just past
+    // the key last read, or none (after a start that found nothing). A start
+    // keeps the record it found for the read that follows, until a change.
+    enum class Position { None, On, LastRead };
+    Position position_ = Position::None;
+    std::string positionKey_;
+    bool hasFound_ = false;
+    std::string found_;
+    std::string scratchKey_;
 };
 
 }  // namespace meridock

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "services/base/fixed_text.h"
+#include "services/files/sqlite_engine.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -55,7 +56,60 @@ int inChild(const std::function<int()>& body) {
     return WIFEXITED(result) ? WEXITSTATUS(result) : 255;
 }
 
-class IndexedFileTest : public ::testing::Test {
+// An engine the record-file cases run on. `filesAtRest`: the engine keeps
+// each file as one file in the office folder, to be seen there after close.
+struct EngineUnderTest {
+    const char* name;
+    RecordEngineMaker make;
+    bool filesAtRest;
+};
+
+void PrintTo(const EngineUnderTest& engine, std::ostream* out) { *out << engine.name; }
+
+const EngineUnderTest kEngines[] = {
+    {"SQLite", makeSqliteEngine, true},
+};
+
+// The behaviour every engine shares, run on each of them.
+class RecordFileTest : public ::testing::TestWithParam<EngineUnderTest> {
+protected:
+    RecordEngineMaker engine() const { return GetParam().make; }
+
+    // A file holding the keys given, closed.
+    void fill(std::initializer_list<std::string_view> keys, const std::string& name = "MERIDOCK.DAT") {
+        IndexedFile file(name, kRecordLength, 0, 20, engine());
+        ASSERT_TRUE(file.openUpdate().ok());
+        for (auto key : keys) ASSERT_EQ(file.write(record(key, "body of " + std::string(key))), status::kSuccess);
+        ASSERT_EQ(file.close(), status::kSuccess);
+    }
+
+    // A new file for each case of a table, holding the keys given.
+    std::string fillCase(std::initializer_list<std::string_view> keys) {
+        std::string name = "CASE" + std::to_string(++cases_) + ".DAT";
+        fill(keys, name);
+        return name;
+    }
+
+    // Every record of a file as "KEY=body;", in key order.
+    std::string contents(IndexedFile& file) {
+        std::string shown, rec;
+        if (!file.start(Relation::NotLess, record("")).ok()) return shown;
+        while (file.readNext(rec).ok())
+            shown += keyOf(rec) + "=" + std::string(trimRight(rec.substr(20))) + ";";
+        return shown;
+    }
+
+    testing::OfficeFolder folder;
+
+private:
+    int cases_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordFileTest, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<EngineUnderTest>& info) { return info.param.name; });
+
+// What only the SQLite files show: the files in the folder, damage, the disk.
+class SqliteFileTest : public ::testing::Test {
 protected:
     // A file holding the keys given, closed.
     void fill(std::initializer_list<std::string_view> keys) {
@@ -68,23 +122,25 @@ protected:
     testing::OfficeFolder folder;
 };
 
-TEST_F(IndexedFileTest, OpeningInAnEmptyDirectoryCreatesTheFileThenStartFindsNothing) {
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+TEST_P(RecordFileTest, OpeningInAnEmptyDirectoryCreatesTheFileThenStartFindsNothing) {
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     EXPECT_EQ(file.openUpdate(), status::kCreated);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.start(Relation::NotLess, record("")), status::kNoRecord);
     std::string rec;
     EXPECT_EQ(file.readNext(rec), status::kEndOfFile);
     EXPECT_EQ(file.close(), status::kSuccess);
-    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+    if (GetParam().filesAtRest) {
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+    }
 
     EXPECT_EQ(file.openUpdate(), status::kSuccess);  // it exists now
     EXPECT_EQ(file.lastStatus(), status::kSuccess);
 }
 
-TEST_F(IndexedFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
+TEST_P(RecordFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
     fill({"SMITH JOHN", "ADAMS MARY", "MC DONALD", "MCDONALD"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     ASSERT_EQ(file.start(Relation::NotLess, std::string(20, ' ')), status::kSuccess);
     std::string rec;
@@ -95,8 +151,8 @@ TEST_F(IndexedFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
     EXPECT_EQ(keys, (std::vector<std::string>{"ADAMS MARY", "MC DONALD", "MCDONALD", "SMITH JOHN"}));
 }
 
-TEST_F(IndexedFileTest, RecordsComeBackByteForByte) {
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+TEST_P(RecordFileTest, RecordsComeBackByteForByte) {
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     std::string endsInSpaces = record("KEY1", "text then spaces      ");
     std::string highBytes = record("KEY2", std::string("\x82\xDB\xFB\0\x1A\r\n", 7));
@@ -116,9 +172,9 @@ TEST_F(IndexedFileTest, RecordsComeBackByteForByte) {
     EXPECT_EQ(rec, record("KEY3"));
 }
 
-TEST_F(IndexedFileTest, WritingADuplicateKeyStoresNothing) {
+TEST_P(RecordFileTest, WritingADuplicateKeyStoresNothing) {
     fill({"SMITH JOHN"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     EXPECT_EQ(file.write(record("SMITH JOHN", "second")), status::kDuplicateKey);
     std::string rec;
@@ -130,8 +186,7 @@ TEST_F(IndexedFileTest, WritingADuplicateKeyStoresNothing) {
 
 // Every operation's statuses on a file holding B and D, with the open mode
 // each leaves behind.
-TEST_F(IndexedFileTest, StatusOfEveryOperation) {
-    fill({"B", "D"});
+TEST_P(RecordFileTest, StatusOfEveryOperation) {
     struct Case {
         const char* what;
         bool open;
@@ -148,6 +203,12 @@ TEST_F(IndexedFileTest, StatusOfEveryOperation) {
         {"write when closed", false, [](IndexedFile& f) { return f.write(record("C")); }, status::kNotOpen},
         {"rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B")); }, status::kNotOpen},
         {"delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B")); }, status::kNotOpen},
+        {"read by key when closed", false, [&](IndexedFile& f) { rec = record("B"); return f.read(rec); }, status::kNotOpen},
+        {"checked rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B"), record("B", "body of B")); }, status::kNotOpen},
+        {"checked delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B"), record("B", "body of B")); }, status::kNotOpen},
+        {"change of key when closed", false, [](IndexedFile& f) { return f.changeKey(record("C"), record("B", "body of B")); }, status::kNotOpen},
+        {"read by key, found", true, [&](IndexedFile& f) { rec = record("D"); return f.read(rec); }, status::kSuccess},
+        {"read by key, missing", true, [&](IndexedFile& f) { rec = record("C"); return f.read(rec); }, status::kNoRecord},
         {"start equal, found", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kSuccess},
         {"start equal, missing", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("C")); }, status::kNoRecord},
         {"start greater, found", true, [](IndexedFile& f) { return f.start(Relation::Greater, record("B")); }, status::kSuccess},
@@ -169,8 +230,7 @@ TEST_F(IndexedFileTest, StatusOfEveryOperation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::copy_file("MERIDOCK.DAT", "CASE.DAT", fs::copy_options::overwrite_existing);
-        IndexedFile file("CASE.DAT", kRecordLength);
+        IndexedFile file(fillCase({"B", "D"}), kRecordLength, 0, 20, engine());
         if (c.open) {
             ASSERT_EQ(file.openUpdate(), status::kSuccess);
         }
@@ -185,9 +245,8 @@ TEST_F(IndexedFileTest, StatusOfEveryOperation) {
 // Reads and starts in sequence on a file holding A, C, E and G. Each step
 // shows a start's status or the key a read returned (or its status).
 // "=K" equal, ">K" greater, "~K" not less, "<K" less; "n" read next,
-// "p" read previous; "wK" write, "dK" delete.
-TEST_F(IndexedFileTest, PositionAfterStartsAndReads) {
-    fill({"A", "C", "E", "G"});
+// "p" read previous, "rK" read by key; "wK" write, "dK" delete.
+TEST_P(RecordFileTest, PositionAfterStartsAndReads) {
     struct Case {
         const char* steps;
         const char* expected;
@@ -216,11 +275,16 @@ TEST_F(IndexedFileTest, PositionAfterStartsAndReads) {
         {"=C n dC p n", "00 C 00 A E"},
         {"=C n =A n", "00 C 00 A"},
         {"=G n dC p", "00 G 00 E"},
+        {"rC n n", "C E G"},  // a read by key is a read: on from there
+        {"rE p p", "E C A"},
+        {"rD n", "23 A"},  // one that finds nothing leaves the position
+        {"=E n rD n", "00 E 23 G"},
+        {"=E rA n", "00 A C"},
+        {"=C rD n", "00 23 C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
-        fs::copy_file("MERIDOCK.DAT", "CASE.DAT", fs::copy_options::overwrite_existing);
-        IndexedFile file("CASE.DAT", kRecordLength);
+        IndexedFile file(fillCase({"A", "C", "E", "G"}), kRecordLength, 0, 20, engine());
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         std::istringstream steps(c.steps);
         std::string step, shown, rec;
@@ -237,17 +301,18 @@ TEST_F(IndexedFileTest, PositionAfterStartsAndReads) {
                 case 'd': result = file.deleteRecord(record(key)); break;
                 case 'n': result = file.readNext(rec); break;
                 case 'p': result = file.readPrevious(rec); break;
+                case 'r': rec = record(key); result = file.read(rec); break;
             }
             if (!shown.empty()) shown += ' ';
-            shown += (op == 'n' || op == 'p') && result.ok() ? keyOf(rec) : result.text();
+            shown += (op == 'n' || op == 'p' || op == 'r') && result.ok() ? keyOf(rec) : result.text();
         }
         EXPECT_EQ(shown, c.expected);
     }
 }
 
-TEST_F(IndexedFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
+TEST_P(RecordFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
     fill({"A", "B", "C"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     ASSERT_EQ(file.rewrite(record("B", "changed")), status::kSuccess);
     ASSERT_EQ(file.deleteRecord(record("C", "whatever the body")), status::kSuccess);
@@ -259,7 +324,76 @@ TEST_F(IndexedFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
     EXPECT_EQ(seen, (std::vector<std::string>{record("A", "body of A"), record("B", "changed")}));
 }
 
-TEST_F(IndexedFileTest, FileNameIsMatchedWhateverItsCase) {
+// Changes that name the record as this session read it, on a file holding
+// B and D. The record as read is B's or D's body as stored ("body of B"),
+// or an older one ("stale"), or that of a key that is gone (C): each case
+// shows the status and what the file holds afterwards.
+TEST_P(RecordFileTest, ChangesNamingTheRecordAsReadAreMadeOnlyWhileItIsStored) {
+    struct Case {
+        const char* what;
+        std::function<FileStatus(IndexedFile&)> change;
+        FileStatus expected;
+        const char* contents;
+    };
+    const std::string asReadB = record("B", "body of B"), staleB = record("B", "stale");
+    const Case cases[] = {
+        {"rewrite, unchanged", [&](IndexedFile& f) { return f.rewrite(record("B", "mine"), asReadB); },
+         status::kSuccess, "B=mine;D=body of D;"},
+        {"rewrite, changed meanwhile", [&](IndexedFile& f) { return f.rewrite(record("B", "mine"), staleB); },
+         status::kChangedMeanwhile, "B=body of B;D=body of D;"},
+        {"rewrite, deleted meanwhile", [&](IndexedFile& f) { return f.rewrite(record("C", "mine"), record("C")); },
+         status::kNoRecord, "B=body of B;D=body of D;"},
+        {"rewrite, as read given short", [&](IndexedFile& f) { return f.rewrite(record("B", "mine"), "B                   body of B"); },
+         status::kSuccess, "B=mine;D=body of D;"},
+        {"delete, unchanged", [&](IndexedFile& f) { return f.deleteRecord(record("B"), asReadB); },
+         status::kSuccess, "D=body of D;"},
+        {"delete, changed meanwhile", [&](IndexedFile& f) { return f.deleteRecord(record("B"), staleB); },
+         status::kChangedMeanwhile, "B=body of B;D=body of D;"},
+        {"delete, deleted meanwhile", [&](IndexedFile& f) { return f.deleteRecord(record("C"), record("C")); },
+         status::kNoRecord, "B=body of B;D=body of D;"},
+        {"change of key to a new key", [&](IndexedFile& f) { return f.changeKey(record("C", "renamed"), asReadB); },
+         status::kSuccess, "C=renamed;D=body of D;"},
+        {"change of key to a key on file", [&](IndexedFile& f) { return f.changeKey(record("D", "renamed"), asReadB); },
+         status::kDuplicateKey, "B=body of B;D=body of D;"},
+        {"change of key, changed meanwhile", [&](IndexedFile& f) { return f.changeKey(record("C", "renamed"), staleB); },
+         status::kChangedMeanwhile, "B=body of B;D=body of D;"},
+        {"change of key, deleted meanwhile", [&](IndexedFile& f) { return f.changeKey(record("E", "renamed"), record("C")); },
+         status::kNoRecord, "B=body of B;D=body of D;"},
+        {"change of key to the same key", [&](IndexedFile& f) { return f.changeKey(record("B", "mine"), asReadB); },
+         status::kSuccess, "B=mine;D=body of D;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexedFile file(fillCase({"B", "D"}), kRecordLength, 0, 20, engine());
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        EXPECT_EQ(c.change(file).text(), c.expected.text());
+        EXPECT_EQ(file.lastStatus().text(), c.expected.text());
+        EXPECT_EQ(contents(file), c.contents);
+        ASSERT_EQ(file.close(), status::kSuccess);
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);  // and so it stays
+        EXPECT_EQ(contents(file), c.contents);
+    }
+}
+
+// The record as read is what a read returned, whatever was done in between:
+// another change made through the same file after the read is seen.
+TEST_P(RecordFileTest, ARecordChangedAfterItWasReadIsNotWrittenOver) {
+    fill({"A"});
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string asRead = record("A");
+    ASSERT_EQ(file.read(asRead), status::kSuccess);
+    ASSERT_EQ(file.rewrite(record("A", "the other agent's")), status::kSuccess);
+    EXPECT_EQ(file.rewrite(record("A", "mine"), asRead), status::kChangedMeanwhile);
+    EXPECT_EQ(file.deleteRecord(record("A"), asRead), status::kChangedMeanwhile);
+    EXPECT_EQ(contents(file), "A=the other agent's;");
+
+    ASSERT_EQ(file.read(asRead), status::kSuccess);  // read again: now it may be written
+    EXPECT_EQ(file.rewrite(record("A", "mine"), asRead), status::kSuccess);
+    EXPECT_EQ(contents(file), "A=mine;");
+}
+
+TEST_F(SqliteFileTest, FileNameIsMatchedWhateverItsCase) {
     IndexedFile lower("meridock.dat", kRecordLength);
     ASSERT_EQ(lower.openUpdate(), status::kCreated);
     ASSERT_EQ(lower.write(record("A")), status::kSuccess);
@@ -270,7 +404,7 @@ TEST_F(IndexedFileTest, FileNameIsMatchedWhateverItsCase) {
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"meridock.dat"});
 }
 
-TEST_F(IndexedFileTest, SecondHolderOfTheFileIsRefused) {
+TEST_F(SqliteFileTest, SecondHolderOfTheFileIsRefused) {
     fill({"A"});
     IndexedFile first("MERIDOCK.DAT", kRecordLength);
     ASSERT_EQ(first.openUpdate(), status::kSuccess);
@@ -281,7 +415,7 @@ TEST_F(IndexedFileTest, SecondHolderOfTheFileIsRefused) {
     EXPECT_EQ(second.openUpdate(), status::kSuccess);
 }
 
-TEST_F(IndexedFileTest, SecondProgramIsRefusedAndCorruptsNothing) {
+TEST_F(SqliteFileTest, SecondProgramIsRefusedAndCorruptsNothing) {
     fill({"A"});
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
@@ -316,7 +450,7 @@ TEST_F(IndexedFileTest, SecondProgramIsRefusedAndCorruptsNothing) {
 
 // A file that is not one of ours, or is cut short, is refused at open and
 // left exactly as it was.
-TEST_F(IndexedFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
+TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
     fill({"A", "B", "C"});
     {  // enough records for several pages
         IndexedFile file("MERIDOCK.DAT", kRecordLength);
@@ -373,7 +507,7 @@ TEST_F(IndexedFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
     }
 }
 
-TEST_F(IndexedFileTest, DamagedPageGivesAFailingReadNotACrash) {
+TEST_F(SqliteFileTest, DamagedPageGivesAFailingReadNotACrash) {
     {
         IndexedFile file("MERIDOCK.DAT", kRecordLength);
         ASSERT_TRUE(file.openUpdate().ok());
@@ -395,7 +529,7 @@ TEST_F(IndexedFileTest, DamagedPageGivesAFailingReadNotACrash) {
     EXPECT_TRUE(file.isOpen());
 }
 
-TEST_F(IndexedFileTest, ClosedFileIsOneFileAtRest) {
+TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
     IndexedFile file("MERIDOCK.DAT", kRecordLength);
     ASSERT_TRUE(file.openUpdate().ok());
     for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
@@ -443,7 +577,7 @@ std::optional<std::string> after(char kind) {
 // back with a '0' status through a pipe; it is killed with SIGKILL at once.
 // After reopening, every reported operation is there (the one under way at
 // the kill may or may not be).
-TEST_F(IndexedFileTest, AcknowledgedChangesSurviveKillNine) {
+TEST_P(RecordFileTest, AcknowledgedChangesSurviveKillNine) {
     std::map<int, std::vector<std::optional<std::string>>> allowed;  // key -> acceptable states
     const int kRounds = 3, kKeysPerRound = 3000;
     const int killAfter[kRounds] = {1, 40, 250};
@@ -455,7 +589,7 @@ TEST_F(IndexedFileTest, AcknowledgedChangesSurviveKillNine) {
         pid_t child = fork();
         if (child == 0) {
             close(acks[0]);
-            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
             if (!file.openUpdate().ok()) _exit(1);
             std::string rec;
             for (int n = 0; n < int(ops.size()); ++n) {
@@ -489,7 +623,7 @@ TEST_F(IndexedFileTest, AcknowledgedChangesSurviveKillNine) {
             states.push_back(after(next.kind));
         }
 
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         for (const auto& [key, states] : allowed) {
             std::string rec;
@@ -508,13 +642,15 @@ TEST_F(IndexedFileTest, AcknowledgedChangesSurviveKillNine) {
             states = {found};
         }
         ASSERT_TRUE(file.close().ok());
+        if (GetParam().filesAtRest) {
         EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+    }
     }
 }
 
 // A write the disk refuses (here: the file size limit of the process, as a
 // full disk does) gives a failing status, and the record is not stored.
-TEST_F(IndexedFileTest, FullDiskFailsTheWriteAndStoresNothing) {
+TEST_F(SqliteFileTest, FullDiskFailsTheWriteAndStoresNothing) {
     fill({"A"});
     int code = inChild([] {
         signal(SIGXFSZ, SIG_IGN);
@@ -544,7 +680,7 @@ TEST_F(IndexedFileTest, FullDiskFailsTheWriteAndStoresNothing) {
 // As a user who may not write the folder (or the file): the records can be
 // read, every change fails with a '9' status, and nothing is reported stored
 // that is not. A new file cannot be made there.
-TEST_F(IndexedFileTest, ReadOnlyFolderFailsAtTheWrite) {
+TEST_F(SqliteFileTest, ReadOnlyFolderFailsAtTheWrite) {
     fill({"A"});
     using fs::perms;
     const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;

@@ -1,0 +1,452 @@
+#include "services/files/sqlite_engine.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "services/base/sync_directory.h"
+#include "services/files/file_names.h"
+#include "services/files/read_only_uri.h"
+
+namespace meridock {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks a database as one of our indexed files ("MDIX" in the header).
+constexpr int32_t kApplicationId = 0x4D444958;
+constexpr std::string_view kHeaderMagic{"SQLite format 3\0", 16};
+constexpr size_t kHeaderSize = 100;
+
+// The shape of the records is kept in the header's user version, so that a
+// file of another record layout is refused instead of misread.
+int32_t layoutCode(size_t recordLength, size_t keyOffset, size_t keyLength) {
+    return static_cast<int32_t>((keyOffset & 0x7F) << 24 | (keyLength & 0xFF) << 16 |
+                                (recordLength & 0xFFFF));
+}
+
+// SQLite result codes turn into statuses here and nowhere else.
+FileStatus statusFor(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_DONE:
+        case SQLITE_ROW:
+            return status::kSuccess;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return status::kLocked;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_ERROR:  // a statement that does not fit the file: not our schema
+            return status::kDamaged;
+        default:  // SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY, SQLITE_CANTOPEN, ...
+            return status::kIoError;
+    }
+}
+
+uint32_t bigEndian(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+           uint32_t(bytes[3]);
+}
+
+// Looks at the file before SQLite does, so that a foreign or cut-off file is
+// refused without being touched: the SQLite header, our application id, the
+// record layout, and (when no write-ahead log is waiting to be recovered) a
+// length that matches the page count in the header.
+FileStatus checkHeader(const fs::path& path, int32_t layout) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES ? status::kIoError : status::kDamaged;
+    struct stat info {};
+    std::array<unsigned char, kHeaderSize> header{};
+    bool readAll = ::fstat(fd, &info) == 0 &&
+                   ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
+    ::close(fd);
+    if (!S_ISREG(info.st_mode) || !readAll) return status::kDamaged;
+    if (std::memcmp(header.data(), kHeaderMagic.data(), kHeaderMagic.size()) != 0)
+        return status::kDamaged;
+    if (int32_t(bigEndian(&header[68])) != kApplicationId) return status::kDamaged;
+    if (int32_t(bigEndian(&header[60])) != layout) return status::kDamaged;
+
+    uint32_t pageSize = uint32_t(header[16]) << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return status::kDamaged;
+    std::error_code error;
+    auto walSize = fs::file_size(path.string() + "-wal", error);
+    if (!error && walSize > 0) return status::kSuccess;  // SQLite recovers the log first
+    uint64_t size = uint64_t(info.st_size);
+    if (size % pageSize != 0) return status::kDamaged;
+    uint32_t pages = bigEndian(&header[28]);
+    bool pagesValid = pages != 0 && bigEndian(&header[92]) == bigEndian(&header[24]);
+    if (pagesValid && uint64_t(pages) * pageSize != size) return status::kDamaged;
+    return status::kSuccess;
+}
+
+int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Settings of every connection: one program holds the file (no shared-memory
+// side file), a write is durable when it returns (the log is synced at every
+// commit), and the last close folds the log back into the file.
+int configure(sqlite3* db) {
+    int code = execute(db,
+                       "PRAGMA locking_mode=EXCLUSIVE;"
+                       "PRAGMA synchronous=FULL;"
+                       "PRAGMA cache_size=-16384;");
+    if (code != SQLITE_OK) return code;
+    sqlite3_stmt* mode = nullptr;
+    code = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+    if (code != SQLITE_OK) return code;
+    code = sqlite3_step(mode);
+    bool wal = code == SQLITE_ROW &&
+               std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) == "wal";
+    sqlite3_finalize(mode);
+    if (code != SQLITE_ROW) return code;
+    return wal ? SQLITE_OK : SQLITE_READONLY;
+}
+
+// A new file is built under a temporary name and linked into place whole, so
+// a file under the real name is always a complete one of ours.
+FileStatus createFile(const fs::path& path, int32_t layout) {
+    fs::path directory = path.parent_path();
+    std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return status::kIoError;
+    mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int code = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (code == SQLITE_OK) {
+        std::string setup = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            ";PRAGMA user_version=" + std::to_string(layout) + ";";
+        code = execute(db, setup.c_str());
+        if (code == SQLITE_OK) code = configure(db);
+        if (code == SQLITE_OK)
+            code = execute(db, "CREATE TABLE records(key BLOB PRIMARY KEY, record BLOB) WITHOUT ROWID");
+    }
+    int closed = sqlite3_close(db);
+    if (code == SQLITE_OK) code = closed;
+    FileStatus result = statusFor(code);
+    if (result.ok() && ::link(temporary.c_str(), path.c_str()) != 0)
+        result = errno == EEXIST ? status::kSuccess : status::kIoError;  // another program won
+    else if (result.ok())
+        result = syncDirectory(directory) ? status::kCreated : status::kIoError;
+    ::unlink(temporary.c_str());
+    std::error_code ignored;
+    fs::remove(temporary + "-wal", ignored);
+    return result;
+}
+
+
+// The SQLite engine. Statements are prepared once at open. A scan is left
+// running between reads, so that reading on in the same direction is one
+// step instead of a new search; any change ends it first.
+class SqliteEngine final : public RecordEngine {
+public:
+    SqliteEngine(std::string name, const RecordShape& shape) : name_(std::move(name)), shape_(shape) {}
+    ~SqliteEngine() override { finalizeAll(); }
+
+    FileStatus open() override;
+    FileStatus close() override {
+        finalizeAll();
+        return status::kSuccess;
+    }
+    FileStatus seek(Direction direction, bool including, std::string_view key, std::string& foundKey,
+                    std::string& record) override;
+    FileStatus read(std::string_view key, std::string& record) override;
+    FileStatus write(std::string_view key, std::string_view record) override;
+    FileStatus rewrite(std::string_view key, std::string_view record,
+                       std::optional<std::string_view> asRead) override;
+    FileStatus remove(std::string_view key, std::optional<std::string_view> asRead) override;
+    FileStatus changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
+                         std::string_view record) override;
+    const std::string& reason() const override { return reason_; }
+
+private:
+    FileStatus failed(int code);
+    FileStatus refused(FileStatus status, std::string reason);
+    int prepareAll();
+    int probeEnds();
+    int beginScan(sqlite3_stmt* statement, bool forward, std::string_view key);
+    void endScan();
+    void finalizeAll();
+    std::string_view column(sqlite3_stmt* statement, int n) const;
+    int run(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second = {},
+            std::optional<std::string_view> third = {});
+    FileStatus whyUnchanged(std::string_view key);
+
+    std::string name_;
+    RecordShape shape_;
+    std::string reason_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* updateAsRead_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAsRead_ = nullptr;
+    sqlite3_stmt* lookup_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    // Key-order scans: from a key (>=, <=) and past a key (>, <).
+    sqlite3_stmt* forwardFrom_ = nullptr;
+    sqlite3_stmt* forwardAfter_ = nullptr;
+    sqlite3_stmt* backwardFrom_ = nullptr;
+    sqlite3_stmt* backwardBefore_ = nullptr;
+
+    // The running scan and the key of the row it stands on; `pending`: that
+    // row has not been returned yet.
+    sqlite3_stmt* scan_ = nullptr;
+    bool scanForward_ = true;
+    bool pending_ = false;
+    std::string scanKey_;
+};
+
+FileStatus SqliteEngine::failed(int code) {
+    reason_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    return statusFor(code);
+}
+
+FileStatus SqliteEngine::refused(FileStatus status, std::string reason) {
+    reason_ = std::move(reason);
+    return status;
+}
+
+void SqliteEngine::endScan() {
+    if (scan_) sqlite3_reset(scan_);
+    scan_ = nullptr;
+    pending_ = false;
+}
+
+void SqliteEngine::finalizeAll() {
+    endScan();
+    for (sqlite3_stmt** statement :
+         {&insert_, &update_, &updateAsRead_, &remove_, &removeAsRead_, &lookup_, &begin_, &commit_,
+          &rollback_, &forwardFrom_, &forwardAfter_, &backwardFrom_, &backwardBefore_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int SqliteEngine::prepareAll() {
+    struct Statement {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
+    const Statement statements[] = {
+        {&insert_, "INSERT INTO records(key, record) VALUES(?1, ?2)"},
+        {&update_, "UPDATE records SET record = ?2 WHERE key = ?1"},
+        {&updateAsRead_, "UPDATE records SET record = ?2 WHERE key = ?1 AND record = ?3"},
+        {&remove_, "DELETE FROM records WHERE key = ?1"},
+        {&removeAsRead_, "DELETE FROM records WHERE key = ?1 AND record = ?2"},
+        {&lookup_, "SELECT record FROM records WHERE key = ?1"},
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&forwardFrom_, "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key"},
+        {&forwardAfter_, "SELECT key, record FROM records WHERE key > ?1 ORDER BY key"},
+        {&backwardFrom_, "SELECT key, record FROM records WHERE key <= ?1 ORDER BY key DESC"},
+        {&backwardBefore_, "SELECT key, record FROM records WHERE key < ?1 ORDER BY key DESC"},
+    };
+    for (const Statement& s : statements) {
+        int code = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
+        if (code != SQLITE_OK) return code;
+    }
+    return SQLITE_OK;
+}
+
+// Starts a scan at `key` and steps to its first row.
+int SqliteEngine::beginScan(sqlite3_stmt* statement, bool forward, std::string_view key) {
+    endScan();
+    sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW) {
+        scan_ = statement;
+        scanForward_ = forward;
+        pending_ = true;
+    } else {
+        sqlite3_reset(statement);
+    }
+    return code;
+}
+
+// Reads the first and the last record, which walks the index from its root
+// to both ends: a damaged file is mostly found here, at the open.
+int SqliteEngine::probeEnds() {
+    for (auto [statement, key] : {std::pair{forwardFrom_, std::string()},
+                                  std::pair{backwardFrom_, std::string(shape_.keyLength + 1, '\xFF')}}) {
+        int code = beginScan(statement, true, key);
+        endScan();
+        if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
+    }
+    return SQLITE_OK;
+}
+
+std::string_view SqliteEngine::column(sqlite3_stmt* statement, int n) const {
+    const char* bytes = static_cast<const char*>(sqlite3_column_blob(statement, n));
+    return {bytes ? bytes : "", size_t(sqlite3_column_bytes(statement, n))};
+}
+
+FileStatus SqliteEngine::open() {
+    fs::path path = resolveFileName(name_);
+    int32_t layout = layoutCode(shape_.recordLength, shape_.keyOffset, shape_.keyLength);
+    FileStatus opened = status::kSuccess;
+    std::error_code error;
+    if (path.empty()) return refused(status::kIoError, "no such folder");
+    if (!fs::exists(fs::symlink_status(path, error))) {
+        opened = createFile(path, layout);
+        if (!opened.ok()) return refused(opened, "the file could not be made");
+    }
+    if (opened == status::kSuccess) {
+        FileStatus header = checkHeader(path, layout);
+        if (!header.ok()) return refused(header, "not an indexed file of this kind, or damaged");
+    }
+
+    int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code == SQLITE_OK) code = configure(db_);
+    // Takes the lock now, so that a second program is refused at its open.
+    if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE; COMMIT;");
+    if (statusFor(code) == status::kIoError && !fs::exists(path.string() + "-wal", error)) {
+        // The folder or the file may not be written: the records can still
+        // be read, and every write, rewrite and delete fails with "90".
+        finalizeAll();
+        code = sqlite3_open_v2(readOnlyUri(path).c_str(), &db_,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (code == SQLITE_OK) code = prepareAll();
+    if (code == SQLITE_OK) code = probeEnds();
+    if (code != SQLITE_OK) {
+        FileStatus result = failed(code);
+        finalizeAll();
+        return result;
+    }
+    return opened;
+}
+
+FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_view key,
+                              std::string& foundKey, std::string& record) {
+    bool forward = direction == Direction::Forward;
+    if (scan_ && scanForward_ == forward && !including && !pending_ && key == scanKey_) {
+        int code = sqlite3_step(scan_);
+        if (code != SQLITE_ROW) {
+            endScan();
+            return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
+        }
+    } else {
+        sqlite3_stmt* statement = forward ? (including ? forwardFrom_ : forwardAfter_)
+                                          : (including ? backwardFrom_ : backwardBefore_);
+        int code = beginScan(statement, forward, key);
+        if (code != SQLITE_ROW) return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
+    }
+    pending_ = false;
+    scanKey_.assign(column(scan_, 0));
+    foundKey.assign(scanKey_);
+    record.assign(column(scan_, 1));
+    return status::kSuccess;
+}
+
+// Runs a statement with its parameters bound: the last result code.
+int SqliteEngine::run(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second,
+                      std::optional<std::string_view> third) {
+    sqlite3_bind_blob(statement, 1, first.data(), int(first.size()), SQLITE_STATIC);
+    if (second) sqlite3_bind_blob(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
+    if (third) sqlite3_bind_blob(statement, 3, third->data(), int(third->size()), SQLITE_STATIC);
+    return sqlite3_step(statement);
+}
+
+FileStatus SqliteEngine::read(std::string_view key, std::string& record) {
+    int code = run(lookup_, key);
+    if (code == SQLITE_ROW) record.assign(column(lookup_, 0));
+    sqlite3_reset(lookup_);
+    sqlite3_clear_bindings(lookup_);
+    if (code == SQLITE_ROW) return status::kSuccess;
+    return code == SQLITE_DONE ? status::kNoRecord : failed(code);
+}
+
+// Why a checked change touched no row: the key is gone, or it holds another
+// record than the one read.
+FileStatus SqliteEngine::whyUnchanged(std::string_view key) {
+    std::string stored;
+    FileStatus found = read(key, stored);
+    return found.ok() ? status::kChangedMeanwhile : found;
+}
+
+FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
+    endScan();  // an open scan would hold the transaction open past this write
+    int code = run(insert_, key, record);
+    sqlite3_reset(insert_);
+    if (code == SQLITE_DONE) return status::kSuccess;
+    if ((code & 0xFF) == SQLITE_CONSTRAINT) return status::kDuplicateKey;
+    return failed(code);
+}
+
+FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
+                                 std::optional<std::string_view> asRead) {
+    endScan();
+    sqlite3_stmt* statement = asRead ? updateAsRead_ : update_;
+    int code = run(statement, key, record, asRead);
+    sqlite3_reset(statement);
+    if (code != SQLITE_DONE) return failed(code);
+    if (sqlite3_changes(db_) > 0) return status::kSuccess;
+    return asRead ? whyUnchanged(key) : status::kNoRecord;
+}
+
+FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_view> asRead) {
+    endScan();
+    sqlite3_stmt* statement = asRead ? removeAsRead_ : remove_;
+    int code = run(statement, key, asRead);
+    sqlite3_reset(statement);
+    if (code != SQLITE_DONE) return failed(code);
+    if (sqlite3_changes(db_) > 0) return status::kSuccess;
+    return asRead ? whyUnchanged(key) : status::kNoRecord;
+}
+
+FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
+                                   std::string_view record) {
+    endScan();
+    int code = sqlite3_step(begin_);
+    sqlite3_reset(begin_);
+    if (code != SQLITE_DONE) return failed(code);
+    FileStatus result = status::kSuccess;
+    code = run(removeAsRead_, oldKey, asRead);
+    sqlite3_reset(removeAsRead_);
+    if (code != SQLITE_DONE) {
+        result = failed(code);
+    } else if (sqlite3_changes(db_) == 0) {
+        result = whyUnchanged(oldKey);
+    } else {
+        code = run(insert_, newKey, record);
+        sqlite3_reset(insert_);
+        if ((code & 0xFF) == SQLITE_CONSTRAINT) result = status::kDuplicateKey;
+        else if (code != SQLITE_DONE) result = failed(code);
+    }
+    if (result.ok()) {
+        code = sqlite3_step(commit_);
+        sqlite3_reset(commit_);
+        if (code == SQLITE_DONE) return result;
+        result = failed(code);
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_step(rollback_);
+        sqlite3_reset(rollback_);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::unique_ptr<RecordEngine> makeSqliteEngine(const std::string& name, const RecordShape& shape) {
+    return std::make_unique<SqliteEngine>(name, shape);
+}
+
+}  // namespace meridock
