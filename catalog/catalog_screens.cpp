@@ -194,6 +194,24 @@ void clearSaveProblem(Screen& screen) {
     screen.display(Position{kProblemLine, 1}, kBlankLine, kDefaultColours);
 }
 
+void showCatalogProblem(Screen& screen, std::string_view problem,
+                        const std::vector<std::string>& places) {
+    constexpr int kFirstLine = 23;
+    std::vector<std::string> lines{std::string(problem) + " Hit any key to go back."};
+    for (size_t n = 0; n < places.size(); ++n) {
+        std::string lead = n == 0 ? "Looked for in " : "and in ";
+        std::string place = utf8ToCp437(places[n]);
+        // A long path keeps its end, where the folder's own name is.
+        const size_t room = kScreenColumns - lead.size();
+        if (place.size() > room) place = "..." + place.substr(place.size() - (room - 3));
+        lines.push_back(lead + place);
+    }
+    lines.resize(kScreenLines - kFirstLine + 1);
+    for (size_t n = 0; n < lines.size(); ++n)
+        screen.display(Position{kFirstLine + static_cast<int>(n), 1}, padRight(lines[n], kScreenColumns),
+                       kProblemStyle);
+}
+
 void parkCursor(Screen& screen) {
     screen.display(Position{kScreenLines, kScreenColumns}, " ", kInvisibleStyle);
     screen.setCursor(kScreenLines - 1, kScreenColumns - 1);

@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_saving.h"
@@ -35,6 +37,11 @@ constexpr int kNameLine = 23, kNameColumn = 22;
 // Line 25: why the letter was not written, and the choices.
 void showSaveProblem(Screen& screen, SaveResult result);
 void clearSaveProblem(Screen& screen);
+
+// Lines 23-25: why the letter cannot be shown, the places the catalog file
+// was looked for (UTF-8 paths) when it is missing.
+void showCatalogProblem(Screen& screen, std::string_view problem,
+                        const std::vector<std::string>& places);
 
 // The cursor waits, invisible, at line 25, column 80.
 void parkCursor(Screen& screen);

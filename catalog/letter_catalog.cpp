@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "catalog/catalog_module.h"
 #include "catalog/catalog_screens.h"
@@ -80,9 +81,14 @@ LetterCatalog::ListEnd LetterCatalog::chooseLetter(Screen& screen) {
         }
         if (isEnter(key)) {
             int letter = category.firstLetter + (bar - kFirstListLine);
-            // Without the catalog file or the letter's record the list stays as it is.
             std::optional<std::string> record = readLetter(letter);
-            if (!record) continue;
+            if (!record) {
+                // Said and waited for: the list alone would look as if ENTER did nothing.
+                showUnreadableLetter(screen, letter);
+                readParkedKey(screen);
+                showLetterList(screen, category);
+                continue;
+            }
             if (previewAccepted(screen, letter, *record)) {
                 nameAndWrite(screen, letter, *record);
                 return ListEnd::Finished;
@@ -122,6 +128,20 @@ void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& 
         }
         clearSaveProblem(screen);
     }
+}
+
+void LetterCatalog::showUnreadableLetter(Screen& screen, int letter) const {
+    if (!findSuppliedFile(kCatalogFileName, installedData_)) {
+        std::error_code unknown;
+        std::vector<std::string> places{std::filesystem::current_path(unknown).string()};
+        if (!installedData_.empty()) places.push_back(installedData_.string());
+        showCatalogProblem(screen, "The catalog file LETTER.INF is missing.", places);
+        return;
+    }
+    char problem[64];
+    std::snprintf(problem, sizeof problem, "Letter %03d is not in the catalog file LETTER.INF.",
+                  letter % 1000);
+    showCatalogProblem(screen, problem, {});
 }
 
 std::optional<std::string> LetterCatalog::readLetter(int letter) const {

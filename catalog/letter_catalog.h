@@ -30,6 +30,9 @@ class LetterCatalog : public Module {
     bool previewAccepted(Screen& screen, int letter, const std::string& record);
     void nameAndWrite(Screen& screen, int letter, const std::string& record);
     std::optional<std::string> readLetter(int letter) const;
+    // Why the letter could not be read: the catalog file missing (and where
+    // it was looked for) or the letter not in it.
+    void showUnreadableLetter(Screen& screen, int letter) const;
 
     std::filesystem::path installedData_;
     int category_ = 1;

@@ -345,28 +345,51 @@ TEST(LetterCatalog, TheClientFilesNameIsRefusedAndAnotherNameMayBeGiven) {
     EXPECT_EQ(retry.office.read("WHATLTR.FLE"), "GOOD.LTR\r\n");
 }
 
-TEST(LetterCatalog, WithoutTheCatalogFileOrTheLettersRecordTheListStaysWaiting) {
+TEST(LetterCatalog, WithoutTheCatalogFileOrTheLettersRecordTheAgentIsToldAndGoesBackToTheList) {
     struct Case {
         std::string_view what;
         std::optional<std::string> file;
+        std::string_view problem;
     };
     const Case cases[] = {
-        {"no LETTER.INF", std::nullopt},
-        {"five records only", catalogFile({}, 5)},
+        {"no LETTER.INF", std::nullopt,
+         "The catalog file LETTER.INF is missing. Hit any key to go back."},
+        {"five records only", catalogFile({}, 5),
+         "Letter 007 is not in the catalog file LETTER.INF. Hit any key to go back."},
         {"slot 7 damaged",
          [] {
              std::string file = catalogFile({});
              file[7 * 1514 - 1] = 'X';
              return file;
-         }()},
+         }(),
+         "Letter 007 is not in the catalog file LETTER.INF. Hit any key to go back."},
     };
     for (const Case& c : cases) {
-        Catalog catalog("<Down><Enter><Enter><Down>", false);
-        if (c.file) catalog.office.write("LETTER.INF", *c.file);
-        EXPECT_EQ(catalog.play(), std::nullopt) << c.what;
-        EXPECT_EQ(text(catalog.run, 3, 19, 5), "LTR #") << c.what;
-        EXPECT_EQ(catalog.letterBar(), 6) << c.what;
+        Catalog shown("<Down><Enter><Enter>", false);
+        if (c.file) shown.office.write("LETTER.INF", *c.file);
+        EXPECT_EQ(shown.play(), std::nullopt) << c.what;
+        EXPECT_EQ(trimRight(shown.run.line(23)), c.problem) << c.what;
+        EXPECT_EQ(shown.run.attribute(23, 1), 0x4F) << c.what;  // bright white on red
+        const std::string places = c.file ? "" : "Looked for in " + shown.office.path().string();
+        EXPECT_EQ(trimRight(shown.run.line(24)), places) << c.what;
+        EXPECT_TRUE(isBlank(shown.run.line(25))) << c.what << ": no installed system here";
+
+        // Any key: the list again, the bar where it was; nothing written.
+        Catalog back("<Down><Enter><Enter>x<Down>", false);
+        if (c.file) back.office.write("LETTER.INF", *c.file);
+        EXPECT_EQ(back.play(), std::nullopt) << c.what;
+        EXPECT_EQ(text(back.run, 3, 19, 5), "LTR #") << c.what;
+        EXPECT_EQ(back.letterBar(), 6) << c.what;
+        EXPECT_FALSE(back.office.exists("WHATLTR.FLE")) << c.what;
     }
+}
+
+TEST(LetterCatalog, AMissingCatalogFileNamesBothPlacesItWasLookedFor) {
+    Catalog catalog("<Down><Enter><Enter>", false);
+    const std::filesystem::path installed = catalog.office.path() / "share";
+    EXPECT_EQ(catalog.play(installed), std::nullopt);
+    EXPECT_EQ(trimRight(catalog.run.line(24)), "Looked for in " + catalog.office.path().string());
+    EXPECT_EQ(trimRight(catalog.run.line(25)), "and in " + installed.string());
 }
 
 TEST(LetterCatalog, TheCatalogFileOfAnInstalledSystemIsFoundWhenTheFolderHasNone) {

@@ -27,6 +27,8 @@ constexpr Position kPortQuestionAt{25, 8};
 constexpr std::string_view kPortQuit = " Any other key quits dialer.";
 constexpr Position kPortQuitAt{25, 42};
 
+constexpr std::string_view kNoNumber = "This client has no phone number to dial.";
+
 constexpr size_t kModemPortLine = 14;
 constexpr size_t kValueColumn = 17;
 constexpr size_t kValueLength = 25;
@@ -132,10 +134,14 @@ void dialClient(MainState& state, const ClientRecord& client) {
     Screen& screen = state.services.screen;
     Programs& programs = state.services.programs;
 
-    std::string_view phone = choosePhone(screen, client);
+    std::string digits = dialDigits(choosePhone(screen, client));
+    // A modem given no digits would only pick up the line.
+    if (isBlank(digits)) {
+        messageAndKey(screen, kNoNumber);
+        return;
+    }
     std::optional<char> port = choosePort(state);
     if (!port) return;
-    std::string digits = dialDigits(phone);
 
     closeDataFiles(state);
     drawCallingWindow(screen, client.get(client::kName), digits);

@@ -97,12 +97,37 @@ TEST_F(DialerFrontEnd, DigitsFromThePhoneField) {
         {"312.555.0199", "13125550199  "},
         {"1-312-555-01", "131255501    "},   // a leading 1 is dropped before counting
         {"555-0199 x1", "155501991    "},  // eight digits in all
-        {"", "             "},
-        {"none", "             "},
     };
     for (const Case& c : cases) {
         std::string line = dialedCommand(company("Acme Insurance", c.phone));
         EXPECT_EQ(line, "TELRIG 2 " + std::string(c.digits)) << c.phone;
+    }
+}
+
+TEST_F(DialerFrontEnd, AClientWithoutANumberIsToldSoAndNothingIsDialed) {
+    setModemPort("2");
+    const struct {
+        ClientRecord client;
+        std::string_view choice;  // the keys before the message
+    } cases[] = {
+        {individual("John Smith", "", ""), ""},
+        {company("Acme Insurance", "none"), ""},
+        {company("Acme Insurance", "1"), ""},  // the long-distance 1 alone
+        {individual("John Smith", "none", "555-0202"), "H"},
+    };
+    for (const auto& c : cases) {
+        runs.clear();
+        s.backend.type(c.choice);
+        EXPECT_THROW(dialClient(state, c.client), KeysExhausted) << "waits for a key";
+        EXPECT_EQ(trimRight(s.line(25).substr(17)), "This client has no phone number to dial.");
+        EXPECT_EQ(s.attribute(25, 18), kBrightWhiteOnBlack);
+
+        for (std::string_view answer : {"<Enter>", "<Esc>"}) {
+            dial(c.client, std::string(c.choice) + std::string(answer));
+            EXPECT_EQ(s.line(25), std::string(80, ' ')) << answer;
+        }
+        EXPECT_TRUE(runs.empty()) << "nothing is sent to the modem";
+        EXPECT_TRUE(state.clientFile.isOpen());
     }
 }
 

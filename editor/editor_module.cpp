@@ -16,6 +16,7 @@
 #include "editor/screen_cells.h"
 #include "services/base/fixed_text.h"
 #include "services/programs/programs.h"
+#include "services/screen/key_wait.h"
 
 namespace meridock {
 
@@ -36,14 +37,19 @@ constexpr int kProblemLine = 8;
 constexpr uint8_t kProblemAttribute = 0x0F;  // bright white on black
 constexpr std::string_view kTooWide = "Encountered a line wider than 80 characters.";
 constexpr std::string_view kTooLong = "More than 308 lines in the file.";
+constexpr int kGoBackLine = 10;
+constexpr std::string_view kGoBack = "The file was left as it is. Hit any key to go back.";
 
-// Left on the screen for the caller to repaint; no key is awaited.
+// The caller repaints its own screen at once, so the error waits for a key:
+// otherwise it would vanish before anyone could read it.
 void showLoadError(Screen& screen, LoadResult result) {
     screen.clearScreen();
     for (size_t n = 0; n < kLoadErrorLines.size(); ++n)
         paint(screen, static_cast<int>(n) + 1, 1, kLoadErrorLines[n], kLoadErrorAttribute);
     paint(screen, kProblemLine, 1, result == LoadResult::TooWide ? kTooWide : kTooLong,
           kProblemAttribute);
+    paint(screen, kGoBackLine, 1, kGoBack, kLoadErrorAttribute);
+    readParkedKey(screen);
 }
 
 // The letter editor "QE". Each call starts from the initial state: margin 80,

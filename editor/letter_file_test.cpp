@@ -38,10 +38,10 @@ struct LoadErrorCase {
 
 class LoadErrorTest : public EditorFlow, public ::testing::WithParamInterface<LoadErrorCase> {};
 
-TEST_P(LoadErrorTest, ShowsTheErrorScreenAndReturnsAtOnce) {
+TEST_P(LoadErrorTest, ShowsTheErrorScreenUntilAKeyIsPressed) {
     letter("BIG.LTR", GetParam().lines);
     std::string before = folder.read("BIG.LTR");
-    ASSERT_TRUE(edit("")) << "no key is awaited";
+    ASSERT_FALSE(edit("")) << "the error waits for a key";
     EXPECT_EQ(line(1), "QE only allows files of up to 308 lines. Any file that");
     EXPECT_EQ(line(2), "has more lines than 308 cannot be used with QE.");
     EXPECT_EQ(line(3), "      also;");
@@ -49,10 +49,18 @@ TEST_P(LoadErrorTest, ShowsTheErrorScreenAndReturnsAtOnce) {
     EXPECT_EQ(line(5), "");
     EXPECT_EQ(line(6), "Your problem is as follows:");
     EXPECT_EQ(line(8), GetParam().problem);
+    EXPECT_EQ(line(10), "The file was left as it is. Hit any key to go back.");
     EXPECT_EQ(attribute(1, 1), 0x0E);
     EXPECT_EQ(attribute(8, 1), 0x0F);
     EXPECT_EQ(folder.read("BIG.LTR"), before);
     EXPECT_FALSE(folder.exists("WHATLTR.FLE"));
+
+    // One key, any key, and the editor returns with the screen as it was.
+    letter("BIG.LTR", GetParam().lines);
+    ASSERT_TRUE(edit("x"));
+    EXPECT_EQ(qe->backend.keysLeft(), 0u);
+    EXPECT_EQ(line(8), GetParam().problem);
+    EXPECT_EQ(folder.read("BIG.LTR"), before);
 }
 
 std::vector<std::string> withLine(std::vector<std::string> lines, std::string last) {

@@ -32,9 +32,9 @@ TEST(RunProgram, Prompt) {
 }
 
 // The key that ends the input is not looked at: ESC runs the program too. The
-// data files are closed while it runs and the menu comes back after.
+// data files are closed while it runs and the menu comes back after a key.
 TEST(RunProgram, EnterOrEscRunsTheProgram) {
-    for (const char* keys : {"<A-F10>MYPROG<Enter>", "<A-F10>MYPROG<Esc>"}) {
+    for (const char* keys : {"<A-F10>MYPROG<Enter> ", "<A-F10>MYPROG<Esc><Esc>"}) {
         SCOPED_TRACE(keys);
         MainProgramRun run(keys);
         run.configured();
@@ -61,9 +61,44 @@ TEST(RunProgram, BlankNameRunsNothing) {
     }
 }
 
+// What the program wrote stays, with a line at the bottom, until a key.
+TEST(RunProgram, TheProgramsOutputStaysUntilAKeyIsPressed) {
+    MainProgramRun run("<A-F10>MYPROG<Enter>");
+    run.configured();
+    run.s.programs.registerBuiltIn("MYPROG", [](Services& services) -> uint8_t {
+        services.screen.display(Position{2, 1}, "total 8", TextStyle{});
+        return 0;
+    });
+    run.run();
+    EXPECT_TRUE(run.keysRanOut) << "a key is awaited";
+    EXPECT_EQ(run.menuPaints, 1);
+    EXPECT_EQ(trimRight(run.s.line(2)), "total 8");
+    EXPECT_EQ(trimRight(run.s.line(25)), " Hit any key to return to MERIDOCK.");
+    EXPECT_EQ(run.s.attribute(25, 2), 0x70);  // black on white
+}
+
+// Output down to the last line moves up one line for the note; nothing of it
+// is covered.
+TEST(RunProgram, OutputOnTheLastLineMovesUpForTheNote) {
+    MainProgramRun run("<A-F10>MYPROG<Enter>");
+    run.configured();
+    run.s.programs.registerBuiltIn("MYPROG", [](Services& services) -> uint8_t {
+        for (int line = 1; line <= 25; ++line)
+            services.screen.display(Position{line, 1}, "output " + std::to_string(line),
+                                    style(colour::kGreen, colour::kBlack));
+        return 0;
+    });
+    run.run();
+    EXPECT_TRUE(run.keysRanOut);
+    EXPECT_EQ(trimRight(run.s.line(1)), "output 2");
+    EXPECT_EQ(trimRight(run.s.line(24)), "output 25");
+    EXPECT_EQ(run.s.attribute(24, 1), 0x02) << "the colours move with the characters";
+    EXPECT_EQ(trimRight(run.s.line(25)), " Hit any key to return to MERIDOCK.");
+}
+
 // A program outside the system runs through the command interpreter.
 TEST(RunProgram, ShellCommand) {
-    MainProgramRun run("<A-F10>touch RAN.TXT<Enter>x");
+    MainProgramRun run("<A-F10>touch RAN.TXT<Enter> x");
     run.configured();
     run.run();
     EXPECT_FALSE(run.keysRanOut);
@@ -73,7 +108,7 @@ TEST(RunProgram, ShellCommand) {
 
 // A name that cannot be run reports nothing; the menu comes back.
 TEST(RunProgram, UnknownProgramGoesBackToTheMenu) {
-    MainProgramRun run("<A-F10>no-such-program-x<Enter>x");
+    MainProgramRun run("<A-F10>no-such-program-x<Enter> x");
     run.configured();
     run.run();
     EXPECT_FALSE(run.keysRanOut);
