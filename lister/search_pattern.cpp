@@ -24,7 +24,7 @@ SearchPattern searchPattern(std::optional<std::string_view> argument) {
     bool hasExtension = part.find('.') != std::string_view::npos;
 
     if (!hasExtension) {
-        char separator = lastSeparator == std::string::npos ? '/' : text[lastSeparator];
+        char separator = lastSeparator == std::string::npos ? '\\' : text[lastSeparator];
         if (!part.empty()) text += separator;
         text += kAllNames;
         partStart = text.size() - kAllNames.size();

@@ -17,8 +17,8 @@ struct SearchPattern {
 // No argument gives "*.*". An argument with an extension is the pattern as it
 // stands; one with a name but no extension names a subdirectory, whose "*.*"
 // is listed; one with neither (a drive, or a path ending in a separator) lists
-// "*.*" there. The separator added is the last one the argument used, "/"
-// when it used none.
+// "*.*" there. The separator added is the last one the argument used, the
+// lister's own "\" when it used none.
 SearchPattern searchPattern(std::optional<std::string_view> argument);
 
 }  // namespace meridock

@@ -21,7 +21,7 @@ TEST(SearchPattern, FromTheArgument) {
         {"LETTERS\\*.LTR", "LETTERS\\*.LTR", "LETTERS\\", "*.LTR", 0},
         {"a-read.1st", "a-read.1st", "", "a-read.1st", 0},
         // A name without extension is a subdirectory.
-        {"LETTERS", "LETTERS/*.*", "LETTERS/", "*.*", 0},
+        {"LETTERS", "LETTERS\\*.*", "LETTERS\\", "*.*", 0},
         {"C:\\OFFICE\\LETTERS", "C:\\OFFICE\\LETTERS\\*.*", "C:\\OFFICE\\LETTERS\\", "*.*", 'C'},
         {"old/letters", "old/letters/*.*", "old/letters/", "*.*", 0},
         // Neither name nor extension: that directory or drive.

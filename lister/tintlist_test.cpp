@@ -183,7 +183,7 @@ TEST(Tintlist, TheArgumentLettersListsLettersAllNames) {
     office.write("letters/NOTES", "1");
     TintlistRun run("LETTERS");
     EXPECT_EQ(run.line(3),
-              "  Path =  LETTERS/*.*                          Directories = 0     Files =  2");
+              "  Path =  LETTERS\\*.*                          Directories = 0     Files =  2");
     EXPECT_EQ(run.line(5), "INSIDE.LTR        2\xB3NOTES             1\xB3                   \xB3");
     EXPECT_EQ(run.text(7, 66, 14), "       3 bytes");
 }
