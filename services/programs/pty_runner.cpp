@@ -12,6 +12,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -32,6 +33,11 @@ namespace {
 // How long a scripted run waits for the child to fall quiet before it hands
 // over the next key.
 constexpr int kQuietMs = 30;
+// After a scripted ESC the next key waits until the child has read the ESC and
+// then written something (what the ESC did), or this long after it was read:
+// a child decoding keys takes an ESC followed closely by a key as ALT+key,
+// however busy the machine.
+constexpr auto kEscapeEffectWait = std::chrono::seconds(1);
 
 // ANSI colour number (red 1, green 2, blue 4) to PC colour bits.
 constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -345,6 +351,12 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     auto* script = dynamic_cast<ScriptedBackend*>(&backend);
     bool scriptHasKeys = keyboard < 0;
     std::optional<PcKey> lastPassed;
+    // A scripted ESC passed whose effect has not been seen yet; when the child
+    // took it from its input.
+    bool escapePending = false;
+    bool escapeTaken = false;
+    std::chrono::steady_clock::time_point escapeTakenAt{};
+    bool outputChanged = false;  // by the last readOutput
     int status = 0;
     char buffer[8192];
 
@@ -365,6 +377,7 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
             terminal.copyToModel();
             screen.present();
         }
+        outputChanged = changed;
         return open;
     };
     auto unreadInput = [&] {
@@ -376,7 +389,15 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
         pollfd fds[3] = {{master, POLLIN, 0}, {exitWatch, POLLIN, 0}, {keyboard, POLLIN, 0}};
         int ready = poll(fds, keyboard >= 0 ? 3 : 2, kQuietMs);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && fds[0].revents) readOutput();
+        if (escapePending && !escapeTaken && unreadInput() == 0) {
+            escapeTaken = true;
+            escapeTakenAt = std::chrono::steady_clock::now();
+        }
+        if (ready > 0 && fds[0].revents && readOutput() && outputChanged && escapeTaken)
+            escapePending = false;
+        if (escapePending && escapeTaken &&
+            std::chrono::steady_clock::now() - escapeTakenAt > kEscapeEffectWait)
+            escapePending = false;
 
         if (keyboard >= 0) {
             try {
@@ -389,15 +410,18 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
                 close(master);
                 throw;
             }
-        } else if (ready == 0 && scriptHasKeys && unreadInput() == 0) {
+        } else if (ready == 0 && scriptHasKeys && !escapePending && unreadInput() == 0) {
             // A scripted key goes over once the child is quiet and has read
-            // the one before.
+            // the one before (and has shown what an ESC did).
             try {
                 lastPassed = backend.pollKey(0);
-                if (lastPassed)
+                if (lastPassed) {
                     terminal.key(*lastPassed);
-                else
+                    escapePending = *lastPassed == key::plain(key::kEsc);
+                    escapeTaken = false;
+                } else {
                     scriptHasKeys = false;
+                }
             } catch (const KeysExhausted&) {
                 scriptHasKeys = false;
             }
