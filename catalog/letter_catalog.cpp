@@ -9,6 +9,7 @@
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_record.h"
 #include "catalog/letter_saving.h"
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "services/files/numbered_file.h"
 #include "services/services.h"
@@ -18,7 +19,6 @@ namespace meridock {
 
 namespace {
 
-constexpr std::string_view kCatalogFileName = "LETTER.INF";
 constexpr std::string_view kInitialName = "RNOTE000.LTR";
 constexpr size_t kNameLength = 12;
 

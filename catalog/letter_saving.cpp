@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/base/office_file_names.h"
 #include "services/files/file_names.h"
 #include "services/base/fixed_text.h"
 #include "services/files/text_file.h"
@@ -13,19 +14,6 @@ namespace {
 
 constexpr size_t kLineLength = 80;
 constexpr size_t kLongestBackupStem = 11;
-
-// A letter written over one of these would take the place of the client file,
-// the catalog or the settings, so the catalog never writes under their names.
-constexpr std::string_view kSystemFiles[] = {
-    "MERIDOCK.DAT", "MERIMEMO.DAT", "MERIDOCK.CFG", "LETTER.INF", "WHATLTR.FLE", "SCRNCTRL",
-};
-
-bool isSystemFile(std::string_view name) {
-    std::string upper = upperAscii(trimRight(name));
-    for (std::string_view system : kSystemFiles)
-        if (upper == system) return true;
-    return false;
-}
 
 bool fileExists(std::string_view name) {
     TextFile file(kLineLength);
@@ -67,7 +55,7 @@ std::optional<std::string> backupName(std::string_view letterFileName) {
 }
 
 SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines) {
-    if (isSystemFile(letterFileName)) return SaveResult::SystemFile;
+    if (isSystemFileName(letterFileName)) return SaveResult::SystemFile;
     if (fileExists(letterFileName)) {
         SaveResult backup = keepAsBackup(letterFileName);
         if (backup != SaveResult::Written) return backup;

@@ -6,9 +6,8 @@
 
 namespace meridock {
 
-// The hand-off file: one 80-character line, the 12-character name of the
-// letter file and spaces.
-constexpr std::string_view kHandOffFileName = "WHATLTR.FLE";
+// The hand-off file (kHandOffFileName): one 80-character line, the
+// 12-character name of the letter file and spaces.
 
 // Removes an earlier hand-off file, if there is one.
 void removeHandOff();

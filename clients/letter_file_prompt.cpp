@@ -1,6 +1,7 @@
 #include "clients/letter_file_prompt.h"
 
 #include "services/base/fixed_text.h"
+#include "services/base/office_file_names.h"
 #include "services/screen/screen.h"
 
 namespace meridock {
@@ -18,7 +19,8 @@ constexpr TextStyle kArrowStyle = style(colour::kWhite, colour::kBlue, true, tru
 constexpr TextStyle kNameStyle = brightStyle(colour::kWhite, colour::kRed);
 constexpr TextStyle kRefusalStyle = brightStyle(colour::kWhite, colour::kBlue);
 
-constexpr std::string_view kSpecialFiles[] = {"SCRNCTRL", "LETTER.INF"};
+// Of the system's own files, the two a letter may not be named.
+constexpr std::string_view kSpecialFiles[] = {kControlFileName, kCatalogFileName};
 
 }  // namespace
 

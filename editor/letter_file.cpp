@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/base/office_file_names.h"
 #include "services/files/file_names.h"
 #include "services/base/fixed_text.h"
 #include "services/files/text_file.h"
@@ -11,18 +12,17 @@
 namespace meridock::qe {
 
 namespace {
-constexpr std::string_view kHandOffName = "WHATLTR.FLE";
 constexpr size_t kHandOffNameLength = 12;
 constexpr size_t kMaxBackupStem = 11;
 }  // namespace
 
 std::optional<std::string> takeHandOff() {
     TextFile file(kRecordLength);
-    if (!file.openInput(kHandOffName).ok()) return std::nullopt;
+    if (!file.openInput(kHandOffFileName).ok()) return std::nullopt;
     std::string record;
     if (file.readNext(record).atEnd()) return std::nullopt;
     file.close();
-    TextFile::deleteFile(kHandOffName);
+    TextFile::deleteFile(kHandOffFileName);
     return record.substr(0, kHandOffNameLength);
 }
 

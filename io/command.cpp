@@ -1,12 +1,12 @@
 #include "io/command.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "io/birthdays.h"
 #include "io/duplicates.h"
 #include "io/office_files.h"
+#include "io/output_file.h"
 #include "services/base/clock.h"
 
 namespace meridock {
@@ -75,6 +75,13 @@ std::optional<std::vector<ClientEntry>> readEntries(std::ostream& err) {
 }
 
 int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+    if (!command.file.empty()) {
+        if (auto own = protectedOutput(command.file)) {
+            err << "meridock-io: " << command.file << " is " << *own
+                << "; an export never takes the place of meridock's own files, nothing was written\n";
+            return kNothingDone;
+        }
+    }
     auto entries = readEntries(err);
     if (!entries) return kNothingDone;
     std::vector<ClientEntry> chosen = selectEntries(std::move(*entries), command.selection);
@@ -85,13 +92,8 @@ int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, s
         out << text;
         return kDone;
     }
-    std::ofstream file(command.file, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        std::error_code ignored;
-        std::filesystem::remove(command.file, ignored);  // no half-written export is left
-        err << "meridock-io: " << command.file << " cannot be written\n";
+    if (auto failure = writeWholeFile(command.file, text)) {
+        err << "meridock-io: " << *failure << "; nothing was written\n";
         return kNothingDone;
     }
     out << chosen.size() << (chosen.size() == 1 ? " client" : " clients") << " written to " << command.file << '\n';

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/base/office_file_names.h"
 #include "services/base/sync_directory.h"
 #include "services/base/write_all.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kFolder = "IMPORTS";
+constexpr std::string_view kFolder = kImportLogFolder;
 constexpr std::string_view kHeading = "meridock-io import log";
 
 struct KindName {

@@ -1,6 +1,7 @@
 // The meridock-io program as the agent runs it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,80 @@ TEST(MeridockIoTest, FilesHeldByARunningMeridockAreNotTouched) {
     EXPECT_EQ(folder.read("MERIDOCK.DAT"), before);
     EXPECT_EQ(folder.read("IMPORTS/IMPORT0001.LOG"), log);
     EXPECT_FALSE(folder.exists("IMPORTS/IMPORT0002.LOG"));
+}
+
+TEST(MeridockIoTest, AnExportNeverTakesThePlaceOfTheSystemsOwnFiles) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}}, {"memo"})});
+    folder.write("MERIDOCK.CFG", "configuration\r\n");
+    folder.write("letter.inf", "catalog");
+    folder.write("WHATLTR.FLE", "A.LTR\r\n");
+    folder.write("Scrnctrl", "PRINTER=file\n");
+    fs::create_directories("IMPORTS");
+    folder.write("IMPORTS/IMPORT0001.LOG", "log\n");
+    fs::create_directories("elsewhere");
+    fs::create_symlink("MERIDOCK.DAT", "clients.csv");
+    fs::create_symlink("../IMPORTS/IMPORT0001.LOG", "elsewhere/log.csv");
+    fs::create_hard_link("MERIMEMO.DAT", "memos.csv");
+    const std::vector<std::string> owned = {"MERIDOCK.DAT", "MERIMEMO.DAT", "MERIDOCK.CFG", "letter.inf",
+                                            "WHATLTR.FLE", "Scrnctrl", "IMPORTS/IMPORT0001.LOG"};
+    std::vector<std::string> before;
+    for (const std::string& name : owned) before.push_back(folder.read(name));
+    struct Case {
+        const char* output;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"MERIDOCK.DAT", "the client file MERIDOCK.DAT"},
+        {"merimemo.dat", "the memo file MERIMEMO.DAT"},
+        {"./MERIDOCK.CFG", "the configuration MERIDOCK.CFG"},
+        {"elsewhere/../LETTER.INF", "the letter catalog LETTER.INF"},
+        {"WhatLtr.Fle", "the editor's hand-off file WHATLTR.FLE"},
+        {"SCRNCTRL", "the settings file SCRNCTRL"},
+        {"MERIDOCK.DAT-wal", "a journal of the client file MERIDOCK.DAT"},
+        {"imports/import0001.log", "an import log"},
+        {"clients.csv", "the client file MERIDOCK.DAT"},
+        {"elsewhere/log.csv", "an import log"},
+        {"memos.csv", "the memo file MERIMEMO.DAT"},
+        {"elsewhere/MERIDOCK.DAT", "the client file MERIDOCK.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ProgramRun result = run(std::string("export --output ") + c.output);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string("meridock-io: ") + c.output + " is " + c.what +
+                                  "; an export never takes the place of meridock's own files, nothing was written\n");
+    }
+    for (size_t i = 0; i < owned.size(); ++i) EXPECT_EQ(folder.read(owned[i]), before[i]) << owned[i];
+    EXPECT_FALSE(folder.exists("elsewhere/MERIDOCK.DAT"));
+    EXPECT_FALSE(folder.exists("MERIDOCK.DAT-wal"));
+}
+
+TEST(MeridockIoTest, AnExportReplacesItsFileWholeUnderANewName) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}})});
+    folder.write("real.csv", "old export\n");
+    fs::create_symlink("real.csv", "link.csv");
+    fs::create_hard_link("real.csv", "kept.csv");  // still the old file after the export
+    ProgramRun result = run("export --output link.csv");
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "1 client written to link.csv\n");
+    EXPECT_TRUE(fs::is_symlink("link.csv"));
+    EXPECT_TRUE(folder.read("real.csv").starts_with("SORT-KEY,"));
+    EXPECT_EQ(folder.read("kept.csv"), "old export\n");
+    // A folder that cannot take the file: nothing is left behind.
+    fs::create_directories("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    ProgramRun refused = run("export --output locked/out.csv");
+    fs::permissions("locked", fs::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_TRUE(refused.err.starts_with("meridock-io: locked/out.csv cannot be written (")) << refused.err;
+        EXPECT_TRUE(fs::is_empty("locked"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".real.csv")) << entry.path();
 }
 
 TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {

@@ -6,6 +6,7 @@
 
 #include "io/exchange_fields.h"
 #include "office/client_record.h"
+#include "services/base/office_file_names.h"
 #include "services/files/indexed_file.h"
 
 namespace meridock {
@@ -37,8 +38,8 @@ public:
     IndexedFile& memos() { return memos_; }
 
 private:
-    IndexedFile clients_{"MERIDOCK.DAT", client::kLength};
-    IndexedFile memos_{"MERIMEMO.DAT", memo::kLength};
+    IndexedFile clients_{std::string(kClientFileName), client::kLength};
+    IndexedFile memos_{std::string(kMemoFileName), memo::kLength};
 };
 
 // The message for a file that could not be opened.

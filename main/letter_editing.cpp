@@ -4,6 +4,7 @@
 
 #include "clients/letter_file_prompt.h"
 #include "office/data_files.h"
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
@@ -14,20 +15,18 @@ namespace meridock {
 
 namespace {
 
-constexpr std::string_view kHandOffFile = "WHATLTR.FLE";
-
 constexpr std::string_view kPromptLine24 =
     "        Key letter filename.  Choose from list above or give \"new\" name.";
 
 // One line: the 12-character name and 68 spaces.
 void writeHandOff(MainState& state) {
-    state.textFileName = kHandOffFile;
+    state.textFileName = kHandOffFileName;
     TextFile file(80);
     if (file.openOutput(state.textFileName).ok()) {
         file.write(padRight(state.letterFileName, 80));
         file.close();
     }
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
@@ -128,7 +129,7 @@ bool loadReadMe(MainState& state, ReadMeText& text) {
         text.count = n;
         file.close();
     }
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
     return opened;
 }
 

@@ -7,6 +7,7 @@
 #include "office/data_files.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "services/services.h"
 
@@ -52,7 +53,7 @@ void runProgramByName(MainState& state) {
     programs.setCommandLine(trimRight(name));
     programs.runCommandLine();
     waitAfterTheProgram(screen);
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
     openDataFiles(state);
 }
 

@@ -4,6 +4,7 @@
 
 #include "clients/deletion.h"
 #include "office/configuration.h"
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "office/main_state.h"
 #include "main/read_me.h"
@@ -93,7 +94,7 @@ bool openingStep(MainState& state) {
 
 bool startUp(MainState& state) {
     state.config = defaultConfigLines();
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
     if (!loadConfigFile(state)) {
         showFirstRunNotice(state);
         showAdvisory(state.services.screen);

@@ -11,6 +11,7 @@
 
 #include "office/client_record.h"
 #include "mendfile/page_salvage.h"
+#include "services/base/office_file_names.h"
 #include "services/files/file_names.h"
 #include "services/files/indexed_file.h"
 #include "services/files/read_only_uri.h"
@@ -161,7 +162,7 @@ private:
 }  // namespace
 
 std::vector<IndexedFileShape> officeFiles() {
-    return {{"MERIDOCK.DAT", client::kLength}, {"MERIMEMO.DAT", memo::kLength}};
+    return {{std::string(kClientFileName), client::kLength}, {std::string(kMemoFileName), memo::kLength}};
 }
 
 MendResult mendFile(const fs::path& folder, const IndexedFileShape& shape) {

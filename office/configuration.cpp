@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
 #include "services/base/fixed_text.h"
 #include "services/screen/form.h"
@@ -101,7 +102,7 @@ bool loadConfigFile(MainState& state) {
 }
 
 void writeConfigFile(MainState& state) {
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
     TextFile file(kConfigLineLength);
     bool written = file.openOutput(state.textFileName).ok();
     for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(state.config[n]).ok();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "office/main_state.h"
+#include "services/base/office_file_names.h"
 #include "services/services.h"
 
 namespace meridock {
@@ -23,7 +24,7 @@ void callModuleWithDataFilesClosed(MainState& state, std::string_view module) {
     // The return code is a signed 16-bit number.
     state.returnCode = static_cast<int16_t>(programs.callModule(module));
     programs.releaseModule(module);
-    state.textFileName = "MERIDOCK.CFG";
+    state.textFileName = kConfigurationFileName;
     openDataFiles(state);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/base/office_file_names.h"
 #include "services/files/indexed_file.h"
 #include "office/client_record.h"
 
@@ -40,9 +41,9 @@ struct MainState {
     std::string today = "920101";  // YYMMDD
     int returnCode = 0;
     std::string letterFileName = std::string(12, ' ');
-    std::string textFileName = "MERIDOCK.CFG";
-    IndexedFile clientFile{"MERIDOCK.DAT", client::kLength};
-    IndexedFile memoFile{"MERIMEMO.DAT", memo::kLength};
+    std::string textFileName{kConfigurationFileName};
+    IndexedFile clientFile{std::string(kClientFileName), client::kLength};
+    IndexedFile memoFile{std::string(kMemoFileName), memo::kLength};
 
     // Per visit of the main menu
     bool companyEntry = false;

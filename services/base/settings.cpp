@@ -5,11 +5,10 @@
 #include <sstream>
 
 #include "services/base/fixed_text.h"
+#include "services/base/office_file_names.h"
 
 namespace meridock {
 namespace {
-
-constexpr std::string_view kControlFileName = "SCRNCTRL";
 
 std::string_view trim(std::string_view text) {
     constexpr std::string_view kBlanks = " \t\r\n";
