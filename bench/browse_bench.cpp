@@ -85,10 +85,8 @@ const fs::path& clientFileFolder() {
 struct BrowseBench {
     BrowseBench() {
         fs::current_path(clientFileFolder());
-        state.config = defaultConfigLines();
         registerClientScreens(s.programs);
-        state.clientFile.openUpdate();
-        state.memoFile.openUpdate();
+        state.files.open();
         list.start();
     }
     // Keys queued, the first one taken to the model updated (the others
@@ -172,8 +170,8 @@ void saveChangedClient(benchmark::State& state) {
     }
     if (b.s.backend.keysLeft() != 0) state.SkipWithError("the form did not take every key");
     ClientRecord saved = b.list.page().row(1);
-    b.state.clientFile.start(IndexedFile::Relation::Equal, saved.bytes);
-    b.state.clientFile.readNext(saved.bytes);
+    b.state.files.clients.start(IndexedFile::Relation::Equal, saved.bytes);
+    b.state.files.clients.readNext(saved.bytes);
     if (trimRight(saved.get(client::kComment)) != (flip ? "B" : "A"))
         state.SkipWithError("the change was not saved");
 }

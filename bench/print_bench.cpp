@@ -101,19 +101,16 @@ struct PrintBench {
         fs::current_path(officeFolder(clients));
         fs::remove_all("PRINTOUT");
         s.programs.registerBuiltIn("TINTLIST", [](Services&) -> uint8_t { return 0; });
-        state.config = defaultConfigLines();
         setValue(2, "3");  // LABELS three across
         setValue(3, "N");  // PAUSING off
-        state.clientFile.openUpdate();
-        state.memoFile.openUpdate();
+        state.files.open();
     }
     ~PrintBench() {
-        state.clientFile.close();
-        state.memoFile.close();
+        state.files.close();
         fs::remove_all("PRINTOUT");
     }
     void setValue(size_t line, std::string_view value) {
-        state.config[line - 1].replace(16, 25, padRight(value, 25));
+        state.config.lines[line - 1].replace(16, 25, padRight(value, 25));
     }
     // One whole run on the keys; the size of the job it printed.
     template <typename Run>

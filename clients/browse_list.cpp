@@ -35,16 +35,16 @@ bool BrowseList::handle(PcKey key) {
     if (key.extended()) {
         switch (key.scan) {
             case key::function(1).scan:
-                state_.everyone = true;
+                everyone_ = true;
                 return leave();
             case key::function(5).scan:
-                state_.selection = Selection::CompaniesOnly;
+                state_.session.selection = Selection::CompaniesOnly;
                 return start();
             case key::function(7).scan:
-                state_.selection = Selection::IndividualsOnly;
+                state_.session.selection = Selection::IndividualsOnly;
                 return start();
             case key::function(9).scan:
-                state_.selection = Selection::All;
+                state_.session.selection = Selection::All;
                 return start();
             case key::kPgDn:
                 return shown(page_.nextPage());
@@ -81,7 +81,7 @@ bool BrowseList::handle(PcKey key) {
 
 bool BrowseList::toggle() {
     Screen& screen = state_.services.screen;
-    switch (toggleTag(state_, page_.row(page_.barRow()))) {
+    switch (state_.session.tags.toggle(page_.row(page_.barRow()))) {
         case Toggle::TableFull:
             screen.eraseLine({24, 1});
             screen.eraseLine({25, 1});
@@ -91,8 +91,8 @@ bool BrowseList::toggle() {
             return shown(page_.openAtKey(page_.firstKey()));
         case Toggle::Tagged:
         case Toggle::Untagged:
-            page_.showTagMark(isTagged(state_, page_.row(page_.barRow()).sortKey()));
-            showTagCounter(screen, state_.tagCount);
+            page_.showTagMark(state_.session.tags.contains(page_.row(page_.barRow()).sortKey()));
+            showTagCounter(screen, state_.session.tags.count());
             page_.barDown();
             return true;
     }
@@ -102,7 +102,7 @@ bool BrowseList::toggle() {
 // ESC and F1: the tag list or the main menu; back here at the page shown.
 bool BrowseList::leave() {
     std::string first = page_.firstKey();
-    if (leaveBrowseList(state_) == BackTo::MainMenu) return false;
+    if (leaveBrowseList(state_, everyone_) == BackTo::MainMenu) return false;
     return shown(page_.openAtKey(first));
 }
 

@@ -31,6 +31,7 @@ private:
 
     MainState& state_;
     BrowseScreen page_;
+    bool everyone_ = false;  // F1 was pressed: the runs for everyone
 };
 
 }  // namespace meridock

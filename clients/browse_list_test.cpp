@@ -37,10 +37,7 @@ struct BrowseOffice : ClientOffice {
     // Runs the browse list on the keys as "R" in the main menu starts it;
     // true when it was still waiting for a key.
     bool browse(std::string_view keys) {
-        clearTags(state);
-        state.selection = Selection::All;
-        state.everyone = false;
-        state.changeMode = false;
+        state.session.reset();
         type(keys);
         return runFlow([&] { openBrowseList(state); });
     }
@@ -190,7 +187,7 @@ TEST(BrowseList, SelectionKeys) {
     EXPECT_TRUE(office.browse("<F9>"));
     EXPECT_EQ(office.rowName(2), padRight("Best Co", 30));
     EXPECT_EQ(office.rowName(3), padRight("Ann Lee", 30));
-    EXPECT_EQ(office.state.selection, Selection::All);
+    EXPECT_EQ(office.state.session.selection, Selection::All);
 }
 
 TEST(BrowseList, IndividualsOnlyScrollPastCompanies) {
@@ -273,15 +270,15 @@ TEST(BrowseList, CounterAndUntagging) {
     EXPECT_EQ(office.mark(1), ' ');
     EXPECT_EQ(office.s.attribute(2, 7), 0x16);  // a space in yellow on blue
     EXPECT_EQ(office.at(25, 5, 6), "      ");
-    EXPECT_EQ(office.state.tagCount, 0);
+    EXPECT_EQ(office.state.session.tags.count(), 0);
 }
 
 TEST(BrowseList, TagThreeUntagTheFirst) {
     BrowseOffice office(5);
     EXPECT_TRUE(office.browse("<Space><Space><Space><Up><Up><Up><Space>"));
-    EXPECT_EQ(office.state.tagCount, 2);
-    EXPECT_EQ(office.state.tags[0].sortKey, numbered(1).sortKey());
-    EXPECT_EQ(office.state.tags[1].sortKey, numbered(2).sortKey());
+    EXPECT_EQ(office.state.session.tags.count(), 2);
+    EXPECT_EQ(office.state.session.tags[0].sortKey, numbered(1).sortKey());
+    EXPECT_EQ(office.state.session.tags[1].sortKey, numbered(2).sortKey());
     EXPECT_EQ(office.at(25, 5, 6), "Tag= 2");
 }
 
@@ -292,25 +289,23 @@ TEST(BrowseList, EightyFirstTagShowsTheLimit) {
     EXPECT_EQ(office.at(25, 13, 54), "You have tagged the maximum 80 allowed. Hit ENTER now!");
     EXPECT_EQ(office.s.attribute(25, 13), 0x4F);
     EXPECT_EQ(office.at(24, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(office.state.tagCount, 80);
+    EXPECT_EQ(office.state.session.tags.count(), 80);
 
     // ENTER: the page again from its first client (N60 after the scrolling).
     EXPECT_TRUE(office.browse(repeat("<Space>", 81) + "<Enter>"));
     EXPECT_EQ(office.rowName(1), nameOf(60));
     EXPECT_EQ(office.barRow(), 1);
     EXPECT_EQ(office.at(25, 5, 6), "Tag=80");
-    EXPECT_FALSE(isTagged(office.state, numbered(80).sortKey()));
+    EXPECT_FALSE(office.state.session.tags.contains(numbered(80).sortKey()));
 }
 
 TEST(BrowseList, LeavingWithoutTagsGoesToTheMenu) {
     BrowseOffice office(3);
     EXPECT_FALSE(office.browse("<Esc>"));
-    EXPECT_FALSE(office.state.everyone);
     // F1: the General Print Options menu for everyone; "M" the main menu.
     EXPECT_TRUE(office.browse("<F1>"));
     EXPECT_NE(office.at(6, 24, 34).find("General Print Options"), std::string::npos);
     EXPECT_FALSE(office.browse("<F1>m"));
-    EXPECT_TRUE(office.state.everyone);
 }
 
 TEST(BrowseList, EscWithTagsShowsTheSortedTagListAndComesBack) {
@@ -350,7 +345,7 @@ TEST(BrowseList, DeleteAllTaggedSkipsAClientDeletedWithF9) {
     BrowseOffice office(5);
     EXPECT_FALSE(office.browse("<Space><Space><Up><Enter><F9><Enter><Esc>D<Enter>"));
     EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"N02 NAME", "N03 NAME", "N04 NAME"}));
-    EXPECT_EQ(office.state.tagCount, 0);
+    EXPECT_EQ(office.state.session.tags.count(), 0);
     EXPECT_EQ(office.s.backend.bells(), 1);  // the question only
 }
 

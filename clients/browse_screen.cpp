@@ -49,17 +49,17 @@ BrowseScreen::BrowseScreen(MainState& state) : state_(state), screen_(state.serv
 bool BrowseScreen::isEmptyRow(int n) const { return isBlank(row(n).sortKey()); }
 
 bool BrowseScreen::isShown(const ClientRecord& r) const {
-    return !isBlank(r.sortKey()) && inSelection(state_.selection, r);
+    return !isBlank(r.sortKey()) && inSelection(state_.session.selection, r);
 }
 
 bool BrowseScreen::readShownForward(ClientRecord& r) {
-    while (state_.clientFile.readNext(r.bytes).ok())
+    while (state_.files.clients.readNext(r.bytes).ok())
         if (isShown(r)) return true;
     return false;
 }
 
 bool BrowseScreen::readShownBackward(ClientRecord& r) {
-    while (state_.clientFile.readPrevious(r.bytes).ok())
+    while (state_.files.clients.readPrevious(r.bytes).ok())
         if (isShown(r)) return true;
     return false;
 }
@@ -74,13 +74,13 @@ int BrowseScreen::fillForward() {
 }
 
 bool BrowseScreen::startFromBeginning() {
-    if (!state_.clientFile.start(Relation::NotLess, kBlankKeyRecord).ok()) return false;
+    if (!state_.files.clients.start(Relation::NotLess, kBlankKeyRecord).ok()) return false;
     if (fillForward() == 0) return false;
     return showPage(1);
 }
 
 bool BrowseScreen::openAtKey(std::string_view key) {
-    if (!state_.clientFile.start(Relation::NotLess, padRight(key, client::kLength)).ok() ||
+    if (!state_.files.clients.start(Relation::NotLess, padRight(key, client::kLength)).ok() ||
         fillForward() == 0)
         return startFromBeginning();
     return showPage(1);
@@ -90,7 +90,7 @@ bool BrowseScreen::nextPage() {
     int remembered = bar_;
     int last = kRows;
     while (last > 1 && isEmptyRow(last)) --last;
-    IndexedFile& file = state_.clientFile;
+    IndexedFile& file = state_.files.clients;
     if (file.start(Relation::Greater, row(last).bytes).ok())
         return fillForward() == 0 ? startFromBeginning() : showPage(remembered);
     // The last page: the same page again.
@@ -101,7 +101,7 @@ bool BrowseScreen::nextPage() {
 
 bool BrowseScreen::previousPage() {
     int remembered = bar_;
-    if (!state_.clientFile.start(Relation::Less, row(1).bytes).ok()) return startFromBeginning();
+    if (!state_.files.clients.start(Relation::Less, row(1).bytes).ok()) return startFromBeginning();
     std::array<ClientRecord, kRows> earlier{};
     for (int n = kRows; n >= 1; --n)
         if (!readShownBackward(earlier[n - 1])) return startFromBeginning();
@@ -111,7 +111,7 @@ bool BrowseScreen::previousPage() {
 
 bool BrowseScreen::showPage(int wantedBar) {
     runScreenProgram(state_.services, "XNAME");
-    showTagCounter(screen_, state_.tagCount);
+    showTagCounter(screen_, state_.session.tags.count());
     for (int n = 1; n <= kRows; ++n) drawRow(n);
     bar_ = wantedBar;
     while (bar_ > 1 && isEmptyRow(bar_)) --bar_;
@@ -122,7 +122,7 @@ bool BrowseScreen::showPage(int wantedBar) {
 void BrowseScreen::drawRow(int n) {
     const ClientRecord& r = row(n);
     int line = n + kFirstLine - 1;
-    bool tagged = !isEmptyRow(n) && isTagged(state_, r.sortKey());
+    bool tagged = !isEmptyRow(n) && state_.session.tags.contains(r.sortKey());
     screen_.display({line, 7}, std::string(1, tagged ? kCheckMark : ' '), kRowStyle);
     for (const RowColumn& c : kRowColumns)
         screen_.display({line, c.column}, r.get(r.isCompany() ? c.company : c.individual),
@@ -150,7 +150,7 @@ void BrowseScreen::barDown() {
     // every line keeps its colours, the new client enters on line 22.
     std::vector<uint8_t> characters(kListCells);
     screen_.readCells(Screen::CellPart::Characters, kListCells, kListCell, characters);
-    IndexedFile& file = state_.clientFile;
+    IndexedFile& file = state_.files.clients;
     ClientRecord next;
     if (!file.start(Relation::Equal, row(kRows).bytes).ok() || !file.readNext(next.bytes).ok() ||
         !readShownForward(next))
@@ -175,7 +175,8 @@ void BrowseScreen::barUp() {
     }
     // Scroll up by one client: the characters of lines 2-21 move down a line.
     ClientRecord previous;
-    if (!state_.clientFile.start(Relation::Less, row(1).bytes).ok() || !readShownBackward(previous))
+    if (!state_.files.clients.start(Relation::Less, row(1).bytes).ok() ||
+        !readShownBackward(previous))
         return;
     std::vector<uint8_t> characters(kListCells);
     screen_.readCells(Screen::CellPart::Characters, kListCells, kListCell, characters);

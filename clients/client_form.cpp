@@ -209,7 +209,7 @@ private:
     Finish finishAdding() {
         if (isBlank(working_.get(client::kName))) return Finish::MainMenu;
         buildKey();
-        FileStatus written = state_.clientFile.write(working_.bytes);
+        FileStatus written = state_.files.clients.write(working_.bytes);
         if (written.ok()) {
             dropStrayMemo(state_, working_.sortKey());
             return messageAndKey(screen_, kAddAnother) ? Finish::MainMenu : Finish::AddAnother;
@@ -229,7 +229,7 @@ private:
             working_ = readCopy_;
             return Finish::ShowAgain;
         }
-        IndexedFile& file = state_.clientFile;
+        IndexedFile& file = state_.files.clients;
         if (working_.sortKey() == readCopy_.sortKey()) {
             FileStatus rewritten = file.rewrite(working_.bytes);
             if (rewritten.ok()) return Finish::BrowseList;
@@ -254,14 +254,14 @@ private:
     // from the one read; at either end the client as read is shown again.
     // Typed changes are dropped.
     void step(bool forward) {
-        IndexedFile& file = state_.clientFile;
+        IndexedFile& file = state_.files.clients;
         ClientRecord next;
         FileStatus status =
             file.start(forward ? IndexedFile::Relation::Greater : IndexedFile::Relation::Less,
                        readCopy_.bytes);
         while (status.ok()) {
             status = forward ? file.readNext(next.bytes) : file.readPrevious(next.bytes);
-            if (status.ok() && inSelection(state_.selection, next)) {
+            if (status.ok() && inSelection(state_.session.selection, next)) {
                 readCopy_ = next;
                 break;
             }
@@ -278,10 +278,10 @@ private:
 
 }  // namespace
 
-void addClients(MainState& state) {
+void addClients(MainState& state, ClientKind kind) {
     for (;;) {
         ClientRecord fresh;
-        if (state.companyEntry) fresh.set(client::kRecordType, "CO");
+        if (kind == ClientKind::Company) fresh.set(client::kRecordType, "CO");
         if (ClientForm(state, fresh, false).run() != Finish::AddAnother) return;
     }
 }
@@ -289,11 +289,10 @@ void addClients(MainState& state) {
 BackTo changeClient(MainState& state, std::string_view sortKey) {
     ClientRecord client;
     client.set(client::kSortKey, sortKey);
-    IndexedFile& file = state.clientFile;
+    IndexedFile& file = state.files.clients;
     if (!file.start(IndexedFile::Relation::Equal, client.bytes).ok() ||
         !file.readNext(client.bytes).ok())
         return BackTo::BrowseList;
-    state.changeMode = true;
     return ClientForm(state, client, true).run() == Finish::MainMenu ? BackTo::MainMenu
                                                                      : BackTo::BrowseList;
 }

@@ -7,9 +7,11 @@ namespace meridock {
 
 struct MainState;
 
-// Adding from the main menu: "I" (an individual) or "C" (the caller sets the
-// company-entry flag first). Returns when the flow goes back to the main menu.
-void addClients(MainState& state);
+enum class ClientKind { Individual, Company };
+
+// Adding from the main menu: "I" (individuals) or "C" (companies), one form
+// after another. Returns when the flow goes back to the main menu.
+void addClients(MainState& state, ClientKind kind);
 
 // Changing from the browse list (ENTER on a client): the client is read again
 // by its SORT-KEY and shown on its form in changing mode, with F7 (memo), F5

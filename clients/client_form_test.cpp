@@ -33,7 +33,7 @@ const std::string kToBirthMonth = tabs(12);
 
 TEST(AddingClients, NewIndividualIsStoredUnderItsKeyWithTheNameAsTyped) {
     ClientOffice office(kToName + "mary ann smith<Esc>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.at(25, 18, 60), padRight(kAddAnother, 60));
     auto stored = office.find(key("SMITH MARY ANN"));
     ASSERT_TRUE(stored);
@@ -44,7 +44,7 @@ TEST(AddingClients, NewIndividualIsStoredUnderItsKeyWithTheNameAsTyped) {
 
 TEST(AddingClients, FormShowsTheIndividualLayout) {
     ClientOffice office;
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     // Adding mode: the blank white-on-red field, no memo key.
     EXPECT_EQ(office.s.attribute(22, 36), 0x47);
     EXPECT_EQ(office.s.attribute(22, 51), 0x47);
@@ -61,13 +61,13 @@ TEST(AddingClients, FormShowsTheIndividualLayout) {
 
 TEST(AddingClients, AnotherClientAfterEnterAndTheMenuAfterEsc) {
     ClientOffice office(kToName + "Ann Lee<Esc><Enter>" + kToName + "Bo Berg<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"BERG BO", "LEE ANN"}));
 }
 
 TEST(AddingClients, SameKeyIsRefusedWithTheBell) {
     ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.s.backend.bells(), 1);
     EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
@@ -79,14 +79,14 @@ TEST(AddingClients, ANewClientNeverInheritsAStrayMemo) {
     // the two deletions.
     ClientOffice office(kToName + "John Smith<Esc><Esc>");
     office.addMemo(key("SMITH JOHN"), {"belonged to the old John Smith"});
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
     EXPECT_TRUE(office.memoKeys().empty());
 }
 
 TEST(AddingClients, RetryKeepsTheTypedValues) {
     ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.at(7, 32, 30), padRight("JOHN SMITH", 30));
     EXPECT_EQ(office.at(25, 1, 80), std::string(80, ' '));
 }
@@ -94,26 +94,25 @@ TEST(AddingClients, RetryKeepsTheTypedValues) {
 TEST(AddingClients, RetryWithAnAlteredNameSavesIt) {
     ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>" +
                         kToName + "Jack<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"SMITH JACK", "SMITH JOHN"}));
 }
 
 TEST(AddingClients, EscAtTheRefusalDropsTheNewClient) {
     ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
 }
 
 TEST(AddingClients, TwentyLetterSurnameFillsTheKey) {
     ClientOffice office(kToName + "Bob Abcdefghijklmnopqrstuvw<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"ABCDEFGHIJKLMNOPQRST"});
 }
 
 TEST(AddingClients, TheGlobeThenGlobeIsRefused) {
     ClientOffice office("The Globe<Esc><Enter>Globe<Esc>");
-    office.state.companyEntry = true;
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Company); }));
     EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"GLOBE"});
     auto globe = office.find(key("GLOBE"));
@@ -126,8 +125,7 @@ TEST(AddingClients, CompanyFormFieldsLandInTheCompanyPositions) {
     ClientOffice office(
         "Acme Ltd<Tab>1 Main St<Tab><Tab>Lakeview<Tab>OH44001<Tab>Jo Ames<Tab>"
         "Jo<Tab>555-0100<Esc><Esc>");
-    office.state.companyEntry = true;
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Company); }));
     auto acme = office.find(key("ACME LTD"));
     ASSERT_TRUE(acme);
     EXPECT_EQ(acme->get(client::kState), "OH");
@@ -141,27 +139,27 @@ TEST(AddingClients, CompanyFormFieldsLandInTheCompanyPositions) {
 
 TEST(AddingClients, BirthDatePartsSkipOnAndTheYearEndsTheInputWithoutSaving) {
     ClientOffice office(kToName + "Ann Lee" + tabs(11) + "070485");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_TRUE(office.clientKeys().empty());  // filling the year is not ESC
     EXPECT_EQ(office.at(18, 32, 8), "07/04/85");
 }
 
 TEST(AddingClients, BirthDateIsStoredAsTyped) {
     ClientOffice office(kToName + "Ann Lee" + tabs(11) + "070485<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.find(key("LEE ANN"))->get(client::kBirthDate), "070485");
 }
 
 TEST(AddingClients, EnterNeverSaves) {
     ClientOffice office(kToName + "Ann Lee<Enter><Enter>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state); }));
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_TRUE(office.clientKeys().empty());
     EXPECT_EQ(office.at(7, 32, 7), "Ann Lee");
 }
 
 TEST(AddingClients, BlankNameGoesBackToTheMenuSilently) {
     ClientOffice office("Mr.<Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state); }));
+    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_TRUE(office.clientKeys().empty());
     EXPECT_EQ(office.s.backend.bells(), 0);
 }
@@ -193,7 +191,6 @@ TEST(ChangingClients, ShowsTheClientWithTheMemoKey) {
     EXPECT_EQ(office.at(12, 32, 8), "Lakeview");
     EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");
     EXPECT_EQ(office.s.attribute(23, 36), 0x46);
-    EXPECT_TRUE(office.state.changeMode);
 }
 
 TEST(ChangingClients, EscOnAnUnchangedClientAsksNothing) {
@@ -292,7 +289,7 @@ TEST(ChangingClients, PgUpAndPgDnStepWithinTheSelection) {
     for (const StepCase& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + std::string(c.keys));
         ChangingOffice office;
-        office.state.selection = c.selection;
+        office.state.session.selection = c.selection;
         office.change(c.keys, c.from, true);
         EXPECT_EQ(office.at(7, 32, 30), padRight(c.shownName, 30));
     }
@@ -348,7 +345,7 @@ TEST(ChangingClients, F9EscThenEscLeavesTheFormAsUnchanged) {
 
 TEST(ChangingClients, F5DialsAndShowsTheFormAgain) {
     ChangingOffice office;
-    office.state.config[13].replace(16, 25, padRight("2", 25));  // MODEM PORT
+    office.state.config.lines[13].replace(16, 25, padRight("2", 25));  // MODEM PORT
     std::vector<std::string> dialed;
     office.s.programs.registerBuiltIn("TELRIG", [&](Services& services) -> uint8_t {
         dialed.push_back(services.programs.commandLine());

@@ -55,10 +55,8 @@ inline bool runFlow(const std::function<void()>& flow) {
 
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
-        state.config = defaultConfigLines();
         registerClientScreens(s.programs);
-        state.clientFile.openUpdate();
-        state.memoFile.openUpdate();
+        state.files.open();
     }
 
     OfficeFolder folder;  // first: the current directory for the files below
@@ -67,27 +65,27 @@ struct ClientOffice {
 
     void type(std::string_view keys) { s.backend.type(keys); }
 
-    void add(const ClientRecord& r) { ASSERT_TRUE(state.clientFile.write(r.bytes).ok()); }
+    void add(const ClientRecord& r) { ASSERT_TRUE(state.files.clients.write(r.bytes).ok()); }
     void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {
         MemoRecord m;
         m.set(memo::kSortKey, sortKey);
         for (size_t n = 0; n < lines.size(); ++n) m.set(memo::line(n + 1), lines[n]);
-        ASSERT_TRUE(state.memoFile.write(m.bytes).ok());
+        ASSERT_TRUE(state.files.memos.write(m.bytes).ok());
     }
 
     std::optional<ClientRecord> find(std::string_view sortKey) {
         ClientRecord r;
         r.set(client::kSortKey, sortKey);
-        if (!state.clientFile.start(IndexedFile::Relation::Equal, r.bytes).ok() ||
-            !state.clientFile.readNext(r.bytes).ok())
+        if (!state.files.clients.start(IndexedFile::Relation::Equal, r.bytes).ok() ||
+            !state.files.clients.readNext(r.bytes).ok())
             return std::nullopt;
         return r;
     }
     std::optional<MemoRecord> findMemo(std::string_view sortKey) {
         MemoRecord m;
         m.set(memo::kSortKey, sortKey);
-        if (!state.memoFile.start(IndexedFile::Relation::Equal, m.bytes).ok() ||
-            !state.memoFile.readNext(m.bytes).ok())
+        if (!state.files.memos.start(IndexedFile::Relation::Equal, m.bytes).ok() ||
+            !state.files.memos.readNext(m.bytes).ok())
             return std::nullopt;
         return m;
     }
@@ -99,8 +97,8 @@ struct ClientOffice {
         while (file.readNext(record).ok()) out.emplace_back(trimRight(record.substr(0, 20)));
         return out;
     }
-    std::vector<std::string> clientKeys() { return keys(state.clientFile, client::kLength); }
-    std::vector<std::string> memoKeys() { return keys(state.memoFile, memo::kLength); }
+    std::vector<std::string> clientKeys() { return keys(state.files.clients, client::kLength); }
+    std::vector<std::string> memoKeys() { return keys(state.files.memos, memo::kLength); }
 
     // Text of a screen line from a column, `length` characters.
     std::string at(int line, int column, size_t length) const {

@@ -125,7 +125,7 @@ void printClientReport(MainState& state, RunFor who) {
     MemoRecord memo;
     RunOrder order(state, who);
     while (auto client = order.next()) {
-        std::vector<std::string_view> memos = memoLines(state.memoFile, client->sortKey(), memo);
+        std::vector<std::string_view> memos = memoLines(state.files.memos, client->sortKey(), memo);
         lineCount += 3 + int(memos.size());
         if (lineCount > kPageLimit) {
             printer.writeNewPage({});

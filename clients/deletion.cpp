@@ -7,11 +7,11 @@ namespace meridock {
 
 void deleteClient(MainState& state, std::string_view sortKey) {
     std::string key = padRight(sortKey, client::kSortKey.length);
-    if (!state.clientFile.deleteRecord(padRight(key, client::kLength)).ok()) return;
+    if (!state.files.clients.deleteRecord(padRight(key, client::kLength)).ok()) return;
     std::string memoRecord = padRight(key, memo::kLength);
-    if (state.memoFile.start(IndexedFile::Relation::Equal, memoRecord).ok() &&
-        state.memoFile.readNext(memoRecord).ok())
-        state.memoFile.deleteRecord(memoRecord);
+    if (state.files.memos.start(IndexedFile::Relation::Equal, memoRecord).ok() &&
+        state.files.memos.readNext(memoRecord).ok())
+        state.files.memos.deleteRecord(memoRecord);
 }
 
 }  // namespace meridock

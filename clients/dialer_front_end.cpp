@@ -82,7 +82,7 @@ std::string_view choosePhone(Screen& screen, const ClientRecord& client) {
 // The MODEM PORT of the configuration, or the port the user keys (then kept
 // in the configuration file); none when the user gives up.
 std::optional<char> choosePort(MainState& state) {
-    char configured = state.configValue(kModemPortLine).front();
+    char configured = state.config.value(kModemPortLine).front();
     if (isPortDigit(configured)) return configured;
 
     Screen& screen = state.services.screen;
@@ -94,9 +94,9 @@ std::optional<char> choosePort(MainState& state) {
         return std::nullopt;
     }
     char port = static_cast<char>(key.code);
-    state.config[kModemPortLine - 1].replace(kValueColumn - 1, kValueLength,
-                                             padRight(std::string_view(&port, 1), kValueLength));
-    writeConfigFile(state);
+    state.config.lines[kModemPortLine - 1].replace(
+        kValueColumn - 1, kValueLength, padRight(std::string_view(&port, 1), kValueLength));
+    writeConfigFile(state.services.screen, state.config);
     return port;
 }
 
@@ -143,13 +143,13 @@ void dialClient(MainState& state, const ClientRecord& client) {
     std::optional<char> port = choosePort(state);
     if (!port) return;
 
-    closeDataFiles(state);
+    state.files.close();
     drawCallingWindow(screen, client.get(client::kName), digits);
     screen.display(Position{25, 80}, " ", kInvisibleStyle);
     screen.setCursor(kDialerLineAt.line - 1, kDialerLineAt.column - 1);
     programs.setCommandLine(std::string("TELRIG ") + *port + ' ' + digits);
     programs.runCommandLine();
-    openDataFiles(state);
+    state.files.open();
 }
 
 }  // namespace meridock

@@ -48,11 +48,13 @@ struct TelrigRun {
 class DialerFrontEnd : public ::testing::Test {
 protected:
     DialerFrontEnd() {
-        state.config = defaultConfigLines();
-        openDataFiles(state);
+        state.files.open();
         s.programs.registerBuiltIn("TELRIG", [this](Services& services) -> uint8_t {
-            TelrigRun run{services.programs.commandLine(), state.clientFile.isOpen(),
-                          state.memoFile.isOpen(), {}, {}};
+            TelrigRun run{services.programs.commandLine(),
+                          state.files.clients.isOpen(),
+                          state.files.memos.isOpen(),
+                          {},
+                          {}};
             for (int n = 1; n <= 25; ++n) run.screen[n - 1] = s.line(n);
             for (int cell = 0; cell < kScreenCells; ++cell)
                 run.attributes[cell] = s.screen.model().cells[cell].attribute;
@@ -60,10 +62,10 @@ protected:
             return 0;
         });
     }
-    ~DialerFrontEnd() override { closeDataFiles(state); }
+    ~DialerFrontEnd() override { state.files.close(); }
 
     void setModemPort(std::string_view value) {
-        state.config[13].replace(16, 25, padRight(value, 25));
+        state.config.lines[13].replace(16, 25, padRight(value, 25));
     }
     // Dials the client with the keys given; the keys must be enough.
     void dial(const ClientRecord& client, std::string_view keys = {}) {
@@ -127,7 +129,7 @@ TEST_F(DialerFrontEnd, AClientWithoutANumberIsToldSoAndNothingIsDialed) {
             EXPECT_EQ(s.line(25), std::string(80, ' ')) << answer;
         }
         EXPECT_TRUE(runs.empty()) << "nothing is sent to the modem";
-        EXPECT_TRUE(state.clientFile.isOpen());
+        EXPECT_TRUE(state.files.isOpen());
     }
 }
 
@@ -145,8 +147,8 @@ TEST_F(DialerFrontEnd, CallingWindowWhileTelrigRunsAndDataFilesClosed) {
     const TelrigRun& run = runs[0];
     EXPECT_FALSE(run.clientFileOpen);
     EXPECT_FALSE(run.memoFileOpen);
-    EXPECT_TRUE(state.clientFile.isOpen()) << "opened again afterwards";
-    EXPECT_TRUE(state.memoFile.isOpen());
+    EXPECT_TRUE(state.files.clients.isOpen()) << "opened again afterwards";
+    EXPECT_TRUE(state.files.memos.isOpen());
 
     const std::string blank(80, ' ');
     const std::string frame(53, '\xCD');
@@ -203,13 +205,12 @@ TEST_F(DialerFrontEnd, HomeOrMoreQuestionCannotBeLeftWithEsc) {
 TEST_F(DialerFrontEnd, PortQuestionKeepsTheKeyedPort) {
     ClientRecord client = individual("John Smith", "555-0101", "");
     EXPECT_EQ(dialedCommand(client, "3"), "TELRIG 3 5550101      ");
-    EXPECT_EQ(state.configValue(14), padRight("3", 25));
+    EXPECT_EQ(state.config.value(14), padRight("3", 25));
 
-    MainState reloaded{s.services};
-    reloaded.config = defaultConfigLines();
+    Configuration reloaded;
     ASSERT_TRUE(loadConfigFile(reloaded));
-    EXPECT_EQ(reloaded.configValue(14), padRight("3", 25)) << "written to MERIDOCK.CFG";
-    EXPECT_EQ(reloaded.config, state.config) << "the other lines written as they were";
+    EXPECT_EQ(reloaded.value(14), padRight("3", 25)) << "written to MERIDOCK.CFG";
+    EXPECT_EQ(reloaded.lines, state.config.lines) << "the other lines written as they were";
 
     EXPECT_EQ(dialedCommand(client), "TELRIG 3 5550101      ") << "no question the next time";
 }
@@ -233,9 +234,9 @@ TEST_F(DialerFrontEnd, AnyOtherKeyAtThePortQuestionDialsNothing) {
         EXPECT_EQ(s.line(25), std::string(80, ' ')) << key;
         for (int column = 1; column <= 80; ++column)
             EXPECT_EQ(s.attribute(25, column), kBrightWhiteOnBlack) << key << " " << column;
-        EXPECT_TRUE(isBlank(state.configValue(14))) << key;
+        EXPECT_TRUE(isBlank(state.config.value(14))) << key;
         EXPECT_FALSE(office.exists("MERIDOCK.CFG")) << key << ": nothing written";
-        EXPECT_TRUE(state.clientFile.isOpen()) << key;
+        EXPECT_TRUE(state.files.clients.isOpen()) << key;
     }
 }
 

@@ -70,15 +70,15 @@ struct LetterSettings {
     std::vector<std::string> closing;
 
     explicit LetterSettings(const MainState& state)
-        : startLines(twoDigits(state.configValue(kStartLine))),
-          leftMargin(twoDigits(state.configValue(kLeftMarginLine))),
-          pausing(state.configValue(kPausingLine)[0] == 'Y' ||
-                  state.configValue(kPausingLine)[0] == 'y'),
-          salutation(state.configValue(kSalutationLine)) {
+        : startLines(twoDigits(state.config.value(kStartLine))),
+          leftMargin(twoDigits(state.config.value(kLeftMarginLine))),
+          pausing(state.config.value(kPausingLine)[0] == 'Y' ||
+                  state.config.value(kPausingLine)[0] == 'y'),
+          salutation(state.config.value(kSalutationLine)) {
         size_t last = kSincerely5Line;
-        while (last >= kSincereWordLine && isBlank(state.configValue(last))) --last;
+        while (last >= kSincereWordLine && isBlank(state.config.value(last))) --last;
         for (size_t n = kSincereWordLine; n <= last; ++n)
-            closing.emplace_back(state.configValue(n));
+            closing.emplace_back(state.config.value(n));
     }
 };
 

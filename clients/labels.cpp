@@ -136,7 +136,7 @@ void printLabels(MainState& state, RunFor who) {
     Printer printer;
     printer.openOutput();
     const LabelGeometry geometry =
-        labelGeometry(state.configValue(kPrinterLine)[0], state.configValue(kLabelsLine)[0]);
+        labelGeometry(state.config.value(kPrinterLine)[0], state.config.value(kLabelsLine)[0]);
     printer.setLabelLayout({geometry.across, geometry.width});  // a PDF job puts them on label sheets
     LabelRow row(printer, geometry);
     RunOrder order(state, who);

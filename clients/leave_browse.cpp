@@ -6,9 +6,9 @@
 
 namespace meridock {
 
-BackTo leaveBrowseList(MainState& state) {
-    if (state.tagCount > 0) return showTagList(state);
-    if (state.everyone) showPrintOptionsMenu(state);
+BackTo leaveBrowseList(MainState& state, bool everyone) {
+    if (state.session.tags.count() > 0) return showTagList(state);
+    if (everyone) showPrintOptionsMenu(state);
     return BackTo::MainMenu;
 }
 

@@ -5,11 +5,11 @@ namespace meridock {
 
 struct MainState;
 
-// Leaving the browse list with ESC, or with F1 after it set the everyone
-// flag: the tag list when at least one client is tagged (its print runs are
-// for the tagged clients, whatever the flag), otherwise the General Print
-// Options menu when the flag is set, else the main menu. Gives where the
-// flow goes on.
-BackTo leaveBrowseList(MainState& state);
+// Leaving the browse list with ESC, or with F1 (everyone asked for, which
+// holds for the rest of the list's visit): the tag list when at least one
+// client is tagged (its print runs are for the tagged clients, whatever F1
+// said), otherwise the General Print Options menu when everyone was asked
+// for, else the main menu. Gives where the flow goes on.
+BackTo leaveBrowseList(MainState& state, bool everyone);
 
 }  // namespace meridock

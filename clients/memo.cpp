@@ -56,7 +56,7 @@ MemoRecord readMemo(IndexedFile& file, std::string_view sortKey) {
 
 void editMemo(MainState& state, std::string_view sortKey) {
     Screen& screen = state.services.screen;
-    const MemoRecord asRead = readMemo(state.memoFile, sortKey);
+    const MemoRecord asRead = readMemo(state.files.memos, sortKey);
     MemoRecord memo = asRead;
     const Form form = memoForm();
     std::string lines;
@@ -71,9 +71,9 @@ void editMemo(MainState& state, std::string_view sortKey) {
         FileStatus saved;
         if (isBlank(asRead.bytes)) {
             memo.set(memo::kSortKey, sortKey);
-            saved = state.memoFile.write(memo.bytes);
+            saved = state.files.memos.write(memo.bytes);
         } else {
-            saved = state.memoFile.rewrite(memo.bytes);
+            saved = state.files.memos.rewrite(memo.bytes);
         }
         // A memo the disk refused is not dropped without a word.
         if (saved.ok() || messageAndKey(screen, "Memo not saved (file status " + saved.text() +
@@ -83,24 +83,24 @@ void editMemo(MainState& state, std::string_view sortKey) {
 }
 
 void moveMemo(MainState& state, std::string_view oldKey, std::string_view newKey) {
-    MemoRecord memo = readMemo(state.memoFile, oldKey);
+    MemoRecord memo = readMemo(state.files.memos, oldKey);
     if (isBlank(memo.bytes)) {
         dropStrayMemo(state, newKey);
         return;
     }
     memo.set(memo::kSortKey, newKey);
-    FileStatus moved = state.memoFile.write(memo.bytes);
-    if (moved.invalidKey()) moved = state.memoFile.rewrite(memo.bytes);
+    FileStatus moved = state.files.memos.write(memo.bytes);
+    if (moved.invalidKey()) moved = state.files.memos.rewrite(memo.bytes);
     if (!moved.ok()) return;
     MemoRecord old;
     old.set(memo::kSortKey, oldKey);
-    state.memoFile.deleteRecord(old.bytes);
+    state.files.memos.deleteRecord(old.bytes);
 }
 
 void dropStrayMemo(MainState& state, std::string_view sortKey) {
     MemoRecord stray;
     stray.set(memo::kSortKey, sortKey);
-    state.memoFile.deleteRecord(stray.bytes);
+    state.files.memos.deleteRecord(stray.bytes);
 }
 
 }  // namespace meridock

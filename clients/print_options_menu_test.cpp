@@ -17,7 +17,6 @@ struct MenuRun : PrintOffice {
     explicit MenuRun(std::string_view keys) : PrintOffice(keys) {
         add(person("Ann Able", "Lakeview"));
         add(company("Cole Agency"));
-        state.everyone = true;
     }
     // True when the menu or the run was still waiting for a key.
     bool run() {

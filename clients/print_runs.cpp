@@ -15,7 +15,7 @@ constexpr std::string_view kNotDelivered = "The print job could not be delivered
 RunOrder::RunOrder(MainState& state, RunFor who) : state_(state), who_(who) {
     if (who_ == RunFor::Everyone) {
         ClientRecord lowest;  // SORT-KEY of 20 spaces
-        positioned_ = state_.clientFile.start(IndexedFile::Relation::NotLess, lowest.bytes).ok();
+        positioned_ = state_.files.clients.start(IndexedFile::Relation::NotLess, lowest.bytes).ok();
     }
     fetch();
 }
@@ -27,8 +27,9 @@ std::optional<ClientRecord> RunOrder::next() {
 }
 
 std::string_view RunOrder::upcomingTagName() const {
-    return upcoming_ && who_ == RunFor::Tagged ? std::string_view(state_.tags[upcomingEntry_].name)
-                                               : std::string_view{};
+    return upcoming_ && who_ == RunFor::Tagged
+               ? std::string_view(state_.session.tags[upcomingEntry_].name)
+               : std::string_view{};
 }
 
 void RunOrder::fetch() {
@@ -36,19 +37,19 @@ void RunOrder::fetch() {
     ClientRecord client;
     if (who_ == RunFor::Everyone) {
         while (positioned_) {
-            positioned_ = state_.clientFile.readNext(client.bytes).ok();
-            if (positioned_ && inSelection(state_.selection, client)) {
+            positioned_ = state_.files.clients.readNext(client.bytes).ok();
+            if (positioned_ && inSelection(state_.session.selection, client)) {
                 upcoming_ = std::move(client);
                 return;
             }
         }
         return;
     }
-    while (entry_ < kMaxTags && !isBlank(state_.tags[entry_].sortKey)) {
+    while (entry_ < kMaxTags && !isBlank(state_.session.tags[entry_].sortKey)) {
         size_t entry = entry_++;
-        client.set(client::kSortKey, state_.tags[entry].sortKey);
-        if (state_.clientFile.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
-            state_.clientFile.readNext(client.bytes).ok()) {
+        client.set(client::kSortKey, state_.session.tags[entry].sortKey);
+        if (state_.files.clients.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
+            state_.files.clients.readNext(client.bytes).ok()) {
             upcoming_ = std::move(client);
             upcomingEntry_ = entry;
             return;

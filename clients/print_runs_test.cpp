@@ -33,7 +33,7 @@ struct RunOffice : PrintOffice {
     // The browse list as "R" in the main menu opens it; true when the flow
     // was still waiting for a key, false when it went back to the main menu.
     bool browse() {
-        clearTags(state);
+        state.session.tags.clear();
         return runFlow([&] { openBrowseList(state); });
     }
     bool printed(std::string_view name) const { return job().find(name) != std::string::npos; }
@@ -51,7 +51,6 @@ TEST(PrintRuns, F1WithoutTagsOpensTheMenu) {
     RunOffice office("<F1>");
     EXPECT_TRUE(office.browse());
     EXPECT_TRUE(office.showsMenu());
-    EXPECT_TRUE(office.state.everyone);
 }
 
 TEST(PrintRuns, LeavingWithoutTagsAndWithoutF1GoesToTheMainMenu) {
@@ -104,7 +103,7 @@ TEST(PrintRuns, TaggedRunIgnoresTheSelection) {
         EXPECT_EQ(office.names(), "Ann Able;");
         EXPECT_TRUE(office.showsTagList());
         EXPECT_EQ(office.at(3, 36, 30), padRight("Ann Able", 30));
-        EXPECT_EQ(office.state.tagCount, 1);
+        EXPECT_EQ(office.state.session.tags.count(), 1);
     }
 }
 
@@ -117,7 +116,7 @@ TEST(PrintRuns, EscAtThePrinterQuestionOfATaggedRunGoesBackToTheTagList) {
         EXPECT_TRUE(office.showsTagList());
         EXPECT_EQ(office.at(3, 36, 30), padRight("Ann Able", 30));
         EXPECT_EQ(office.at(4, 36, 30), padRight("Bob Baker", 30));
-        EXPECT_EQ(office.state.tagCount, 2);
+        EXPECT_EQ(office.state.session.tags.count(), 2);
     }
 }
 
@@ -126,9 +125,17 @@ TEST(PrintRuns, EscAtThePrinterQuestionOfATaggedRunGoesBackToTheTagList) {
 TEST(PrintRuns, F1WithTagsRunsForTheTaggedClients) {
     RunOffice office("<Down><Space><F1>R<Enter>");
     EXPECT_TRUE(office.browse());
-    EXPECT_TRUE(office.state.everyone);
     EXPECT_EQ(office.names(), "Bob Baker;");
     EXPECT_TRUE(office.showsTagList());
+}
+
+// F1 holds for the rest of the list: back from the tag list and with the tag
+// taken off again, ESC opens the General Print Options menu.
+TEST(PrintRuns, F1HoldsForTheRestOfTheBrowseList) {
+    RunOffice office("<Down><Space><F1><Esc><Down><Space><Esc>");
+    EXPECT_TRUE(office.browse());
+    EXPECT_EQ(office.state.session.tags.count(), 0);
+    EXPECT_TRUE(office.showsMenu());
 }
 
 // A tagged client no longer on file is skipped; the clients after it still
@@ -149,7 +156,7 @@ TEST(PrintRuns, TaggedClientNoLongerOnFileIsSkipped) {
         RunOffice office(c.keys);
         office.tag({person("Ann Able"), person("Bob Baker"), company("Delta Trust")});
         ClientRecord gone = person("Bob Baker");
-        ASSERT_TRUE(office.state.clientFile.deleteRecord(gone.bytes).ok());
+        ASSERT_TRUE(office.state.files.clients.deleteRecord(gone.bytes).ok());
         EXPECT_FALSE(runFlow([&] { c.run(office.state, RunFor::Tagged); }));
         EXPECT_EQ(office.names(), "Ann Able;Delta Trust;");
     }
@@ -167,7 +174,7 @@ TEST(PrintRuns, OrderOfTheVisits) {
     };
     EXPECT_EQ(visited(RunFor::Tagged), "Delta Trust,Ann Able,Cole Agency.");
     EXPECT_EQ(visited(RunFor::Everyone), "Ann Able,Bob Baker,Cole Agency,Delta Trust.");
-    office.state.selection = Selection::IndividualsOnly;
+    office.state.session.selection = Selection::IndividualsOnly;
     EXPECT_EQ(visited(RunFor::Everyone), "Ann Able,Bob Baker.");
     EXPECT_EQ(visited(RunFor::Tagged), "Delta Trust,Ann Able,Cole Agency.");
 

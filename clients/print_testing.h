@@ -65,7 +65,7 @@ struct PrintOffice : ClientOffice {
 
     // Tags the clients (on file or not) in the order given, as SPACE does.
     void tag(const std::vector<ClientRecord>& clients) {
-        for (const ClientRecord& r : clients) toggleTag(state, r);
+        for (const ClientRecord& r : clients) state.session.tags.toggle(r);
     }
     // The clients put on file (and tagged, for a tagged run), then the print
     // run; true when it was still waiting for a key.
@@ -78,7 +78,7 @@ struct PrintOffice : ClientOffice {
 
     // Sets the value (columns 17-41) of configuration line n (1-14).
     void configure(size_t n, std::string_view value) {
-        state.config[n - 1].replace(16, 25, padRight(value, 25));
+        state.config.lines[n - 1].replace(16, 25, padRight(value, 25));
     }
 
     std::string line(int n) const { return s.line(n); }

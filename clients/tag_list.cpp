@@ -26,14 +26,14 @@ void showPage(MainState& state, size_t first) {
     runScreenProgram(state.services, "TAGGED");
     for (size_t n = 0; n < kPageLength; ++n) {
         size_t entry = first + n;
-        std::string name = entry < kMaxTags ? state.tags[entry].name : std::string(30, ' ');
+        std::string name = entry < kMaxTags ? state.session.tags[entry].name : std::string(30, ' ');
         state.services.screen.display({kFirstLine + static_cast<int>(n), kNameColumn}, name,
                                       kNameStyle);
     }
 }
 
 bool hasEntry(const MainState& state, size_t entry) {
-    return entry < kMaxTags && !isBlank(state.tags[entry].sortKey);
+    return entry < kMaxTags && !isBlank(state.session.tags[entry].sortKey);
 }
 
 // "D": after the question, every tagged client still on file is deleted with
@@ -50,19 +50,19 @@ bool deleteTagged(MainState& state) {
     }
     for (size_t entry = 0; hasEntry(state, entry); ++entry) {
         ClientRecord client;
-        client.set(client::kSortKey, state.tags[entry].sortKey);
-        if (state.clientFile.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
-            state.clientFile.readNext(client.bytes).ok())
+        client.set(client::kSortKey, state.session.tags[entry].sortKey);
+        if (state.files.clients.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
+            state.files.clients.readNext(client.bytes).ok())
             deleteClient(state, client.sortKey());
     }
-    clearTags(state);
+    state.session.tags.clear();
     return true;
 }
 
 }  // namespace
 
 BackTo showTagList(MainState& state) {
-    sortTags(state);
+    state.session.tags.sort();
     size_t first = 0;
     bool paint = true;
     for (;;) {
@@ -105,7 +105,7 @@ BackTo showTagList(MainState& state) {
                 continue;
             case 'C':
             case 'c':
-                clearTags(state);
+                state.session.tags.clear();
                 return BackTo::MainMenu;
             default:
                 return BackTo::BrowseList;

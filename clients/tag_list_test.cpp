@@ -19,7 +19,7 @@ struct TaggedOffice : ClientOffice {
         for (int n = 0; n < clients; ++n) add(client(n));
         if (tagOrder.empty())
             for (int n = 0; n < clients; ++n) tagOrder.push_back(n);
-        for (int n : tagOrder) toggleTag(state, client(n));
+        for (int n : tagOrder) state.session.tags.toggle(client(n));
     }
     static ClientRecord client(int n) {
         return person("Name N" + std::string(n < 10 ? "0" : "") + std::to_string(n));
@@ -43,7 +43,7 @@ TEST(TagList, NamesInKeyOrderWhateverTheTaggingOrder) {
     EXPECT_EQ(office.shownName(5), TaggedOffice::name(2));
     EXPECT_EQ(office.shownName(6), std::string(30, ' '));
     EXPECT_EQ(office.s.attribute(3, 36), 0x1E);
-    EXPECT_EQ(office.state.tags[0].sortKey, TaggedOffice::client(0).sortKey());
+    EXPECT_EQ(office.state.session.tags[0].sortKey, TaggedOffice::client(0).sortKey());
 }
 
 struct PagingCase {
@@ -79,7 +79,7 @@ TEST(TagList, OtherKeysGoBackToTheBrowseListWithTheTags) {
         SCOPED_TRACE(std::string(keys));
         TaggedOffice office(3);
         EXPECT_EQ(office.list(keys), BackTo::BrowseList);
-        EXPECT_EQ(office.state.tagCount, 3);
+        EXPECT_EQ(office.state.session.tags.count(), 3);
     }
 }
 
@@ -88,14 +88,14 @@ TEST(TagList, ARunComesBackToTheFirstPageWithTheTags) {
     TaggedOffice office(25);
     office.list("<PgDn>r<Esc>", true);
     EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
-    EXPECT_EQ(office.state.tagCount, 25);
+    EXPECT_EQ(office.state.session.tags.count(), 25);
 }
 
 TEST(TagList, ClearEmptiesTheTableForTheMainMenu) {
     TaggedOffice office(3);
     EXPECT_EQ(office.list("c"), BackTo::MainMenu);
-    EXPECT_EQ(office.state.tagCount, 0);
-    EXPECT_TRUE(isBlank(office.state.tags[0].sortKey));
+    EXPECT_EQ(office.state.session.tags.count(), 0);
+    EXPECT_TRUE(isBlank(office.state.session.tags[0].sortKey));
     EXPECT_EQ(office.clientKeys().size(), 3u);
 }
 
@@ -115,7 +115,7 @@ TEST(TagList, EscAtTheQuestionDeletesNothingAndStaysInTheList) {
     EXPECT_EQ(office.at(25, 1, 79), std::string(79, ' '));
     EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
     EXPECT_EQ(office.clientKeys().size(), 3u);
-    EXPECT_EQ(office.state.tagCount, 3);
+    EXPECT_EQ(office.state.session.tags.count(), 3);
 }
 
 TEST(TagList, DeleteRemovesTaggedClientsAndMemosAndSkipsMissingOnes) {
@@ -124,19 +124,19 @@ TEST(TagList, DeleteRemovesTaggedClientsAndMemosAndSkipsMissingOnes) {
     office.addMemo(TaggedOffice::client(2).sortKey(), {"memo of N02"});
     // N04 went since it was tagged (F9 on the form): still in the table.
     ClientRecord gone = TaggedOffice::client(4);
-    ASSERT_TRUE(office.state.clientFile.deleteRecord(gone.bytes).ok());
+    ASSERT_TRUE(office.state.files.clients.deleteRecord(gone.bytes).ok());
 
     EXPECT_EQ(office.list("D<Enter>"), BackTo::MainMenu);
     EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"N00 NAME", "N02 NAME"}));
     EXPECT_EQ(office.memoKeys(), std::vector<std::string>{"N02 NAME"});
-    EXPECT_EQ(office.state.tagCount, 0);
-    EXPECT_TRUE(isBlank(office.state.tags[0].sortKey));
+    EXPECT_EQ(office.state.session.tags.count(), 0);
+    EXPECT_TRUE(isBlank(office.state.session.tags[0].sortKey));
 }
 
 TEST(TagList, ClientDeletedEarlierStillShows) {
     TaggedOffice office(2);
     ClientRecord gone = TaggedOffice::client(0);
-    office.state.clientFile.deleteRecord(gone.bytes);
+    office.state.files.clients.deleteRecord(gone.bytes);
     office.list("", true);
     EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
 }

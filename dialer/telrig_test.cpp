@@ -97,13 +97,12 @@ struct FrontEndOffice {
         office.write("SCRNCTRL", "COM2=" + com2Device + "\n");
         replaceCurrentSettings(Settings::load(office.path()));
         s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
-        state.config = defaultConfigLines();
-        state.config[13].replace(16, 1, "2");
-        openDataFiles(state);
+        state.config.lines[13].replace(16, 1, "2");
+        state.files.open();
         client.set(client::kName, "John Smith");
         client.set(client::kHomePhone, "555-0199");
     }
-    ~FrontEndOffice() { closeDataFiles(state); }
+    ~FrontEndOffice() { state.files.close(); }
 
     OfficeFolder office;
     testing::ScriptedServices s{" "};
@@ -124,7 +123,7 @@ TEST(TelrigProgram, StartedByTheFrontEnd) {
     EXPECT_EQ(f.s.line(12),
               padRight("Dialed ATDT5550199 via port #2.  Pick up phone and press a key..", 80));
     EXPECT_EQ(f.s.backend.keysLeft(), 0u) << "the key went to telrig";
-    EXPECT_TRUE(f.state.clientFile.isOpen());
+    EXPECT_TRUE(f.state.files.clients.isOpen());
 }
 
 // From F5 the report of a missing port stays under the calling window until

@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Programs programs{screen};
     Services services{screen, programs, clock};
     MainState state{services};
-    state.config = defaultConfigLines();
-    fuzz::check(loadConfigFile(state), "the file is read");
-    for (const std::string& line : state.config)
+    fuzz::check(loadConfigFile(state.config), "the file is read");
+    for (const std::string& line : state.config.lines)
         fuzz::check(line.size() == kConfigLineLength, "a configuration line is 80 characters");
-    for (size_t n = 1; n <= kConfigLines; ++n) fuzz::check(state.configValue(n).size() == 25, "values");
+    for (size_t n = 1; n <= kConfigLines; ++n)
+        fuzz::check(state.config.value(n).size() == 25, "values");
     return 0;
 }

@@ -34,7 +34,7 @@ static_assert(makerFits());
 
 void endProgram(MainState& state) {
     Screen& screen = state.services.screen;
-    closeDataFiles(state);
+    state.files.close();
     screen.clearScreen();  // white on black
 
     screen.display(Position{2, kColumn}, "   \"MERIDOCK\" PROVIDED BY:", kNoticeStyle);

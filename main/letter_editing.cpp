@@ -19,14 +19,12 @@ constexpr std::string_view kPromptLine24 =
     "        Key letter filename.  Choose from list above or give \"new\" name.";
 
 // One line: the 12-character name and 68 spaces.
-void writeHandOff(MainState& state) {
-    state.textFileName = kHandOffFileName;
+void writeHandOff(std::string_view letterFileName) {
     TextFile file(80);
-    if (file.openOutput(state.textFileName).ok()) {
-        file.write(padRight(state.letterFileName, 80));
+    if (file.openOutput(kHandOffFileName).ok()) {
+        file.write(padRight(letterFileName, 80));
         file.close();
     }
-    state.textFileName = kConfigurationFileName;
 }
 
 }  // namespace
@@ -43,8 +41,8 @@ void editLetter(MainState& state) {
         showSpecialFileRefusal(screen);
         readParkedKey(screen);
     }
-    writeHandOff(state);
-    callModuleWithDataFilesClosed(state, "QEWP");
+    writeHandOff(state.letterFileName);
+    state.returnCode = callModuleWithDataFilesClosed(programs, state.files, "QEWP");
 }
 
 }  // namespace meridock

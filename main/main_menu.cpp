@@ -21,7 +21,7 @@ enum class AfterChoice { ShowMenu, EndProgram };
 
 AfterChoice chooseCatalog(MainState& state) {
     state.services.screen.clearScreen();
-    callModuleWithDataFilesClosed(state, "RN");
+    state.returnCode = callModuleWithDataFilesClosed(state.services.programs, state.files, "RN");
     return AfterChoice::ShowMenu;
 }
 
@@ -36,24 +36,22 @@ AfterChoice chooseExit(MainState& state) {
 }
 
 AfterChoice chooseConfiguration(MainState& state) {
-    runConfigurationScreen(state);
+    runConfigurationScreen(state.services.screen, state.config);
     openingStep(state);  // the data files are open already: straight back
     return AfterChoice::ShowMenu;
 }
 
 AfterChoice chooseIndividual(MainState& state) {
-    addClients(state);
+    addClients(state, ClientKind::Individual);
     return AfterChoice::ShowMenu;
 }
 
 AfterChoice chooseCompany(MainState& state) {
-    state.companyEntry = true;
-    addClients(state);
+    addClients(state, ClientKind::Company);
     return AfterChoice::ShowMenu;
 }
 
 AfterChoice chooseBrowseList(MainState& state) {
-    state.tags.fill(TagEntry{});
     openBrowseList(state);
     return AfterChoice::ShowMenu;
 }
@@ -87,14 +85,6 @@ const MenuChoice* choiceFor(PcKey pressed) {
     return nullptr;
 }
 
-void resetPerVisitState(MainState& state) {
-    state.companyEntry = false;
-    state.changeMode = false;
-    state.everyone = false;
-    state.selection = Selection::All;
-    state.tagCount = 0;
-}
-
 }  // namespace
 
 void runMainMenu(MainState& state) {
@@ -103,7 +93,7 @@ void runMainMenu(MainState& state) {
     for (;;) {
         programs.setCommandLine("OPENING");
         programs.runCommandLine();
-        resetPerVisitState(state);
+        state.session.reset();
         const MenuChoice* choice = nullptr;
         while (choice == nullptr) choice = choiceFor(readParkedKey(screen));
         if (choice->action(state) == AfterChoice::EndProgram) return;

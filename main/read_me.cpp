@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "services/base/office_file_names.h"
-#include "services/screen/key_wait.h"
-#include "office/main_state.h"
 #include "services/base/fixed_text.h"
-#include "services/screen/keys.h"
-#include "services/services.h"
 #include "services/base/supplied_files.h"
 #include "services/files/text_file.h"
+#include "services/screen/key_wait.h"
+#include "services/screen/keys.h"
+#include "services/screen/screen.h"
 
 namespace meridock {
 
@@ -110,13 +108,12 @@ long nextTop(PcKey k, long p) {
 
 }  // namespace
 
-bool loadReadMe(MainState& state, ReadMeText& text) {
+bool loadReadMe(ReadMeText& text) {
     text.lines.fill(std::string(kLineLength, ' '));
     text.count = 0;
-    state.textFileName = "A-READ.1ST";
     TextFile file(kLineLength);
     // A supplied file: the office's own copy, else the installed system's.
-    const bool opened = file.openInput(suppliedFileName(state.textFileName)).ok();
+    const bool opened = file.openInput(suppliedFileName("A-READ.1ST")).ok();
     if (opened) {
         size_t n = 1;
         std::string line;
@@ -129,7 +126,6 @@ bool loadReadMe(MainState& state, ReadMeText& text) {
         text.count = n;
         file.close();
     }
-    state.textFileName = kConfigurationFileName;
     return opened;
 }
 
@@ -151,12 +147,11 @@ void viewReadMe(Screen& screen, const ReadMeText& text) {
     }
 }
 
-void showFirstRunNotice(MainState& state) {
-    Screen& screen = state.services.screen;
+void showFirstRunNotice(Screen& screen) {
     drawNotice(screen);
     if (waitForEndingKey(screen).isEsc()) return;
     ReadMeText text;
-    if (loadReadMe(state, text)) viewReadMe(screen, text);
+    if (loadReadMe(text)) viewReadMe(screen, text);
 }
 
 }  // namespace meridock

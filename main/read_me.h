@@ -4,7 +4,6 @@
 
 namespace meridock {
 
-struct MainState;
 class Screen;
 
 // The read-me text "A-READ.1ST" as the viewer holds it: up to 165 lines of
@@ -20,13 +19,13 @@ struct ReadMeText {
 // Loads the text: lines beyond 165 all land on line 165; three blank lines and
 // the end marker follow the last line read (the marker held at line 165).
 // False when the file cannot be opened.
-bool loadReadMe(MainState& state, ReadMeText& text);
+bool loadReadMe(ReadMeText& text);
 
 // The full-screen viewer; returns on ESC.
 void viewReadMe(Screen& screen, const ReadMeText& text);
 
 // The first-run notice "Please Read This!". Any key that ends the input but
 // ESC loads and shows the read-me text (skipped when it cannot be opened).
-void showFirstRunNotice(MainState& state);
+void showFirstRunNotice(Screen& screen);
 
 }  // namespace meridock

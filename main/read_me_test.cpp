@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "office/main_state.h"
 #include "services/base/fixed_text.h"
 #include "services/testing.h"
 
@@ -28,12 +27,11 @@ std::string readMeFile(int lines) {
 struct ReadMe : ::testing::Test {
     OfficeFolder office;
     ScriptedServices s;
-    MainState state{s.services};
     ReadMeText text;
 
     void load(int lines) {
         office.write("A-READ.1ST", readMeFile(lines));
-        ASSERT_TRUE(loadReadMe(state, text));
+        ASSERT_TRUE(loadReadMe(text));
     }
     // Runs the viewer with the keys; gives the text shown on screen line 2.
     std::string viewWith(std::string_view keys) {
@@ -61,13 +59,9 @@ TEST_F(ReadMe, LoadingPutsTheMarkerFourLinesOnHeldAt165) {
             EXPECT_EQ(text.line(n), padRight(expected, 80)) << n;
         }
     }
-    EXPECT_EQ(state.textFileName, "MERIDOCK.CFG");
 }
 
-TEST_F(ReadMe, MissingFileIsNotLoaded) {
-    EXPECT_FALSE(loadReadMe(state, text));
-    EXPECT_EQ(state.textFileName, "MERIDOCK.CFG");
-}
+TEST_F(ReadMe, MissingFileIsNotLoaded) { EXPECT_FALSE(loadReadMe(text)); }
 
 TEST_F(ReadMe, ViewerFrameAndFirstPage) {
     load(30);
@@ -134,7 +128,7 @@ TEST_F(ReadMe, EscLeaves) {
 TEST_F(ReadMe, NoticePanel) {
     s.backend.type("");
     try {
-        showFirstRunNotice(state);
+        showFirstRunNotice(s.screen);
     } catch (const KeysExhausted&) {
     }
     EXPECT_EQ(s.line(3).substr(30, 17), "Please Read This!");
@@ -163,11 +157,11 @@ TEST_F(ReadMe, NoticePanel) {
 TEST_F(ReadMe, NoticeEscSkipsTheFile) {
     office.write("A-READ.1ST", readMeFile(5));
     s.backend.type("<Esc>");
-    showFirstRunNotice(state);
+    showFirstRunNotice(s.screen);
     EXPECT_EQ(s.line(3).substr(30, 17), "Please Read This!");
 
     s.backend.type("<Enter><Esc>");
-    showFirstRunNotice(state);
+    showFirstRunNotice(s.screen);
     EXPECT_EQ(s.line(1), std::string(80, '\xCD'));
     EXPECT_EQ(trimRight(s.line(2)), textLine(1));
 }

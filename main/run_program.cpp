@@ -49,12 +49,11 @@ void runProgramByName(MainState& state) {
     screen.accept(Position{4, 58}, name, kNameStyle);
     if (isBlank(name)) return;
 
-    closeDataFiles(state);
+    state.files.close();
     programs.setCommandLine(trimRight(name));
     programs.runCommandLine();
     waitAfterTheProgram(screen);
-    state.textFileName = kConfigurationFileName;
-    openDataFiles(state);
+    state.files.open();
 }
 
 }  // namespace meridock

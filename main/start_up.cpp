@@ -62,43 +62,31 @@ void showIndexProblem(Screen& screen) {
 // it goes, with its memo.
 void tidyFirstClient(MainState& state) {
     ClientRecord first;  // SORT-KEY of 20 spaces: the lowest key there is
-    if (!state.clientFile.start(IndexedFile::Relation::NotLess, first.bytes).ok()) return;
-    if (!state.clientFile.readNext(first.bytes).ok()) return;
+    IndexedFile& clients = state.files.clients;
+    if (!clients.start(IndexedFile::Relation::NotLess, first.bytes).ok()) return;
+    if (!clients.readNext(first.bytes).ok()) return;
     if (isBlank(first.get(client::kName))) deleteClient(state, std::string(first.sortKey()));
 }
 
 }  // namespace
 
-std::string letterDate(std::string_view systemDate) {
-    const std::string_view month = systemDate.substr(2, 2);
-    if (month < "01" || month > "12") return "920101";
-    return std::string(systemDate);
-}
-
 bool openingStep(MainState& state) {
-    if (state.openFilesFlag == '1') return true;
-    state.openFilesFlag = '1';
-    const FileStatus opened = state.clientFile.openUpdate();
-    state.memoFile.openUpdate();
-    if (!opened.ok()) {
+    if (state.files.isOpen()) return true;
+    if (!state.files.open().ok()) {
         showIndexProblem(state.services.screen);
-        state.clientFile.close();
-        state.memoFile.close();
         return false;
     }
     tidyFirstClient(state);
-    state.today = letterDate(state.services.clock.systemDate());
     state.services.screen.clearScreen();
     return true;
 }
 
 bool startUp(MainState& state) {
-    state.config = defaultConfigLines();
-    state.textFileName = kConfigurationFileName;
-    if (!loadConfigFile(state)) {
-        showFirstRunNotice(state);
+    state.config = Configuration{};
+    if (!loadConfigFile(state.config)) {
+        showFirstRunNotice(state.services.screen);
         showAdvisory(state.services.screen);
-        runConfigurationScreen(state);
+        runConfigurationScreen(state.services.screen, state.config);
     }
     return openingStep(state);
 }

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-#include <string_view>
 
 namespace meridock {
 
@@ -11,14 +9,10 @@ struct MainState;
 // step. False when the program has to stop at the index-problem screen.
 bool startUp(MainState& state);
 
-// The opening step: when the open-files flag is still "0", sets it, opens the
-// client and memo files for update (the index-problem screen and false when
-// the client file cannot be opened), removes a blank-name first client, takes
-// today's date and clears the screen. With the flag at "1" nothing happens.
+// The opening step: when the data files are not open yet, opens the client
+// and memo files for update (the index-problem screen and false when they
+// cannot be opened), removes a blank-name first client and clears the
+// screen. With the files open nothing happens.
 bool openingStep(MainState& state);
-
-// The letter date from the system date YYMMDD: "920101" when the month is
-// not "01" to "12".
-std::string letterDate(std::string_view systemDate);
 
 }  // namespace meridock

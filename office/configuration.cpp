@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "services/base/office_file_names.h"
-#include "services/screen/key_wait.h"
 #include "services/base/fixed_text.h"
-#include "services/screen/form.h"
-#include "services/services.h"
+#include "services/base/office_file_names.h"
 #include "services/files/text_file.h"
+#include "services/screen/form.h"
+#include "services/screen/key_wait.h"
+#include "services/screen/screen.h"
 
 namespace meridock {
 
@@ -92,43 +92,40 @@ ConfigLines defaultConfigLines() {
     return lines;
 }
 
-bool loadConfigFile(MainState& state) {
+bool loadConfigFile(Configuration& config) {
     TextFile file(kConfigLineLength);
-    if (!file.openInput(state.textFileName).ok()) return false;
+    if (!file.openInput(kConfigurationFileName).ok()) return false;
     std::string line;
-    for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) state.config[n] = line;
+    for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) config.lines[n] = line;
     file.close();
     return true;
 }
 
-void writeConfigFile(MainState& state) {
-    state.textFileName = kConfigurationFileName;
+void writeConfigFile(Screen& screen, const Configuration& config) {
     TextFile file(kConfigLineLength);
-    bool written = file.openOutput(state.textFileName).ok();
-    for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(state.config[n]).ok();
+    bool written = file.openOutput(kConfigurationFileName).ok();
+    for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(config.lines[n]).ok();
     if (file.isOpen()) written = file.close().ok() && written;
     if (written) return;
-    Screen& screen = state.services.screen;
     screen.display(Position{25, 18}, padRight(kWriteFailed, 60), kFailureStyle);
     waitForEndingKey(screen);
 }
 
-void runConfigurationScreen(MainState& state) {
-    Screen& screen = state.services.screen;
+void runConfigurationScreen(Screen& screen, Configuration& config) {
     screen.clearScreen();
     std::string picture;
-    for (const std::string& line : state.config) picture += line;
+    for (const std::string& line : config.lines) picture += line;
     screen.display(Position{2, 1}, picture, kLinesStyle);
     screen.display(Position{18, 19}, kHint, kHintStyle);
 
     const Form form = configurationForm();
-    std::string record = valuesOf(state.config);
+    std::string record = valuesOf(config.lines);
     do {
         screen.showForm(form, record);
         screen.acceptForm(form, record);
-        storeValues(state.config, record);
+        storeValues(config.lines, record);
     } while (!screen.keyStatus().isEsc());
-    writeConfigFile(state);
+    writeConfigFile(screen, config);
 }
 
 }  // namespace meridock

@@ -42,22 +42,21 @@ TEST(DefaultConfiguration, FourteenLinesInTheColumnLayout) {
 struct ConfigScreen : ::testing::Test {
     OfficeFolder office;
     ScriptedServices s;
-    MainState state{s.services};
-    ConfigScreen() { state.config = defaultConfigLines(); }
+    Configuration config;
 
     void run(std::string_view keys) {
         s.backend.type(keys);
         try {
-            runConfigurationScreen(state);
+            runConfigurationScreen(s.screen, config);
         } catch (const KeysExhausted&) {
         }
     }
 };
 
 TEST_F(ConfigScreen, ShowsTheLinesTheHintAndTheForm) {
-    state.config[8].replace(0, 15, "CLOSING NAME...");  // another label on line 9
+    config.lines[8].replace(0, 15, "CLOSING NAME...");  // another label on line 9
     run("");
-    for (size_t n = 0; n < kConfigLines; ++n) EXPECT_EQ(s.line(n + 2), state.config[n]) << n + 1;
+    for (size_t n = 0; n < kConfigLines; ++n) EXPECT_EQ(s.line(n + 2), config.lines[n]) << n + 1;
     EXPECT_EQ(s.line(18).substr(18, 44), "Make your changes and hit ESC when finished.");
     EXPECT_EQ(s.attribute(18, 19), 0x31);  // blue on cyan
     EXPECT_EQ(s.attribute(2, 1), 0x0F);
@@ -74,22 +73,22 @@ TEST_F(ConfigScreen, EnterShowsTheFormAgainEscSaves) {
     EXPECT_EQ(s.line(2).substr(16, 2), "l ");
     EXPECT_EQ(s.line(3).substr(16, 2), "4 ");
     EXPECT_EQ(s.screen.model().cursorLine, 1);  // back on the first field
-    EXPECT_EQ(state.configValue(1), padRight("l", 25));
+    EXPECT_EQ(config.value(1), padRight("l", 25));
 
     run("<Esc>");
     EXPECT_EQ(office.read("MERIDOCK.CFG").substr(0, 19), "PRINTER........\u2502l");
-    EXPECT_EQ(state.configValue(2), padRight("4", 25));
+    EXPECT_EQ(config.value(2), padRight("4", 25));
 }
 
 TEST_F(ConfigScreen, EscWritesTheWholeFile) {
     run("<Tab><Tab><Tab><Tab><Tab><Tab>Yours truly,<Esc>");
     ConfigLines expected = defaultConfigLines();
     expected[6].replace(16, 25, padRight("Yours truly,", 25));
-    EXPECT_EQ(state.config, expected);
-    MainState reloaded(s.services);
-    reloaded.config.fill(std::string(80, '-'));
+    EXPECT_EQ(config.lines, expected);
+    Configuration reloaded;
+    reloaded.lines.fill(std::string(80, '-'));
     ASSERT_TRUE(loadConfigFile(reloaded));
-    EXPECT_EQ(reloaded.config, expected);
+    EXPECT_EQ(reloaded.lines, expected);
 }
 
 // A configuration file that cannot be written is reported; the values stay.
@@ -99,19 +98,18 @@ TEST_F(ConfigScreen, FailedWriteIsReportedAndValuesStay) {
     EXPECT_NE(s.line(25).find("MERIDOCK.CFG could not be saved"), std::string::npos) << s.dump();
     EXPECT_EQ(s.line(25).substr(0, 17), std::string(17, ' '));
     EXPECT_EQ(s.attribute(25, 18), 0x4F);
-    EXPECT_EQ(state.configValue(1), padRight("L", 25));
+    EXPECT_EQ(config.value(1), padRight("L", 25));
 
     s.backend.type("<Enter>");
-    EXPECT_NO_THROW(writeConfigFile(state));  // the message waits for a key, then returns
+    EXPECT_NO_THROW(
+        writeConfigFile(s.screen, config));  // the message waits for a key, then returns
 }
 
 TEST(ConfigurationFile, MissingFileIsAFirstRun) {
     OfficeFolder office;
-    ScriptedServices s;
-    MainState state(s.services);
-    state.config = defaultConfigLines();
-    EXPECT_FALSE(loadConfigFile(state));
-    EXPECT_EQ(state.config, defaultConfigLines());
+    Configuration config;
+    EXPECT_FALSE(loadConfigFile(config));
+    EXPECT_EQ(config.lines, defaultConfigLines());
 }
 
 TEST(ConfigurationFile, ShortLinesAreFilledAndLabelsReplaced) {
@@ -119,14 +117,12 @@ TEST(ConfigurationFile, ShortLinesAreFilledAndLabelsReplaced) {
     office.write("MERIDOCK.CFG",
                  "PRINTER\r\nLABELS.........\xE2\x94\x82"
                  "3\r\n");
-    ScriptedServices s;
-    MainState state(s.services);
-    state.config = defaultConfigLines();
-    ASSERT_TRUE(loadConfigFile(state));
-    EXPECT_EQ(state.config[0], padRight("PRINTER", 80));
-    EXPECT_EQ(state.configValue(1), std::string(25, ' '));
-    EXPECT_EQ(state.configValue(2), padRight("3", 25));
-    EXPECT_EQ(state.config[2], defaultConfigLines()[2]);
+    Configuration config;
+    ASSERT_TRUE(loadConfigFile(config));
+    EXPECT_EQ(config.lines[0], padRight("PRINTER", 80));
+    EXPECT_EQ(config.value(1), std::string(25, ' '));
+    EXPECT_EQ(config.value(2), padRight("3", 25));
+    EXPECT_EQ(config.lines[2], defaultConfigLines()[2]);
 }
 
 }  // namespace

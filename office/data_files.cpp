@@ -2,30 +2,36 @@
 
 #include <cstdint>
 
-#include "office/main_state.h"
-#include "services/base/office_file_names.h"
-#include "services/services.h"
+#include "services/programs/programs.h"
 
 namespace meridock {
 
-void closeDataFiles(MainState& state) {
-    state.clientFile.close();
-    state.memoFile.close();
+FileStatus DataFiles::open() {
+    if (open_) return status::kAlreadyOpen;
+    const FileStatus client = clients.openUpdate();
+    if (!client.ok()) return client;
+    const FileStatus memo = memos.openUpdate();
+    if (!memo.ok()) {
+        (void)clients.close();
+        return memo;
+    }
+    open_ = true;
+    return memo;
 }
 
-void openDataFiles(MainState& state) {
-    state.clientFile.openUpdate();
-    state.memoFile.openUpdate();
+void DataFiles::close() {
+    // A file that is not open answers "42": nothing to do.
+    (void)clients.close();
+    (void)memos.close();
+    open_ = false;
 }
 
-void callModuleWithDataFilesClosed(MainState& state, std::string_view module) {
-    Programs& programs = state.services.programs;
-    closeDataFiles(state);
-    // The return code is a signed 16-bit number.
-    state.returnCode = static_cast<int16_t>(programs.callModule(module));
+int callModuleWithDataFilesClosed(Programs& programs, DataFiles& files, std::string_view module) {
+    files.close();
+    const int returnCode = static_cast<int16_t>(programs.callModule(module));
     programs.releaseModule(module);
-    state.textFileName = kConfigurationFileName;
-    openDataFiles(state);
+    (void)files.open();
+    return returnCode;
 }
 
 }  // namespace meridock

@@ -1,21 +1,38 @@
 #pragma once
 #include <string_view>
 
+#include "office/client_record.h"
+#include "services/base/office_file_names.h"
+#include "services/files/indexed_file.h"
+
 namespace meridock {
 
-struct MainState;
+class Programs;
 
-// The client and memo files are closed while the catalog, the editor, the
-// dialer or a user-named program runs, and opened for update again after.
-// Results are not looked at.
-void closeDataFiles(MainState& state);
-void openDataFiles(MainState& state);
+// The client file "MERIDOCK.DAT" and the memo file "MERIMEMO.DAT" of the run.
+// They are closed while the catalog, the editor, the dialer or a user-named
+// program runs, and opened for update again after.
+class DataFiles {
+  public:
+    IndexedFile clients{std::string(kClientFileName), client::kLength};
+    IndexedFile memos{std::string(kMemoFileName), memo::kLength};
+
+    // Opens both for update. On a failure neither stays open and the status
+    // of the file that failed is given.
+    FileStatus open();
+    // Closes both (a file already closed is left as it is).
+    void close();
+    // Whether both are open.
+    bool isOpen() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
 
 // Calls a module of the program ("RN", "QEWP") with the data files closed:
-// closes them, calls the module, keeps its result as the return code (the
-// program's exit code), releases the module so that its next call starts
-// afresh, sets the text-line file name back to "MERIDOCK.CFG" and opens the
-// data files again.
-void callModuleWithDataFilesClosed(MainState& state, std::string_view module);
+// closes them, calls the module, releases it so that its next call starts
+// afresh, and opens the files again. Gives the module's result (the
+// program's exit code, a signed 16-bit number).
+int callModuleWithDataFilesClosed(Programs& programs, DataFiles& files, std::string_view module);
 
 }  // namespace meridock

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "office/main_state.h"
+#include "office/client_record.h"
 #include "services/base/fixed_text.h"
 
 namespace meridock {
@@ -11,45 +11,41 @@ namespace {
 
 bool isEmpty(const TagEntry& e) { return isBlank(e.sortKey); }
 
-auto usedEnd(std::array<TagEntry, kMaxTags>& tags) {
-    return std::find_if(tags.begin(), tags.end(), isEmpty);
-}
-
 }  // namespace
 
-bool isTagged(const MainState& state, std::string_view sortKey) {
-    for (const TagEntry& e : state.tags) {
+bool TagTable::contains(std::string_view sortKey) const {
+    for (const TagEntry& e : entries_) {
         if (isEmpty(e)) return false;
         if (e.sortKey == sortKey) return true;
     }
     return false;
 }
 
-Toggle toggleTag(MainState& state, const ClientRecord& client) {
-    auto end = usedEnd(state.tags);
-    auto found = std::find_if(state.tags.begin(), end,
+Toggle TagTable::toggle(const ClientRecord& client) {
+    auto end = std::find_if(entries_.begin(), entries_.end(), isEmpty);
+    auto found = std::find_if(entries_.begin(), end,
                               [&](const TagEntry& e) { return e.sortKey == client.sortKey(); });
     if (found != end) {
         std::move(found + 1, end, found);
         *(end - 1) = TagEntry{};
-        --state.tagCount;
+        --count_;
         return Toggle::Untagged;
     }
-    if (end == state.tags.end()) return Toggle::TableFull;
+    if (end == entries_.end()) return Toggle::TableFull;
     end->sortKey = std::string(client.sortKey());
     end->name = std::string(client.get(client::kName));
-    ++state.tagCount;
+    ++count_;
     return Toggle::Tagged;
 }
 
-void sortTags(MainState& state) {
-    std::stable_sort(state.tags.begin(), usedEnd(state.tags),
+void TagTable::sort() {
+    std::stable_sort(entries_.begin(), std::find_if(entries_.begin(), entries_.end(), isEmpty),
                      [](const TagEntry& a, const TagEntry& b) { return a.sortKey < b.sortKey; });
 }
 
-void clearTags(MainState& state) {
-    state.tags.fill(TagEntry{});
-    state.tagCount = 0;
+void TagTable::clear() {
+    entries_.fill(TagEntry{});
+    count_ = 0;
 }
 
 }  // namespace meridock

@@ -99,8 +99,7 @@ std::string tabs(int n) {
     testing::ScriptedServices s;
     registerClientScreens(s.programs);
     MainState state{s.services};
-    state.config = defaultConfigLines();
-    if (!state.clientFile.openUpdate().ok() || !state.memoFile.openUpdate().ok()) _exit(3);
+    if (!state.files.open().ok()) _exit(3);
     for (uint32_t n = 0; n < operations.size(); ++n) {
         const Operation& op = operations[n];
         bool acknowledged = false;
@@ -108,7 +107,7 @@ std::string tabs(int n) {
             switch (op.kind) {
                 case Operation::Add:
                     s.backend.type("<Tab>" + op.name + "<Esc>");
-                    addClients(state);
+                    addClients(state, ClientKind::Individual);
                     break;
                 case Operation::Comment:
                     s.backend.type(tabs(11) + op.text + "<Esc><Enter>");

@@ -143,7 +143,8 @@ TEST(HostileFiles, DirectoriesWhereFilesBelong) {
     };
     const Case cases[] = {
         {"MERIDOCK.DAT", "<Enter>", std::string(kIndexProblem)},
-        {"MERIMEMO.DAT", "I<Tab>Ann Lee<Esc><Esc>X", "PROVIDED BY"},
+        // The memos are part of the office: without them it does not open.
+        {"MERIMEMO.DAT", "<Enter>", std::string(kIndexProblem)},
         // Taken as a first run: the notice comes up.
         {"MERIDOCK.CFG", "", "Please Read This!"},
     };
@@ -153,8 +154,7 @@ TEST(HostileFiles, DirectoriesWhereFilesBelong) {
         if (c.name != "MERIDOCK.CFG") {
             testing::ScriptedServices s;
             MainState state{s.services};
-            state.config = defaultConfigLines();
-            writeConfigFile(state);
+            writeConfigFile(state.services.screen, state.config);
         }
         fs::create_directory(folder.path() / c.name);
         auto run = runInChild([&] { return runMeridock(c.keys); });
@@ -203,8 +203,7 @@ TEST(HostileFiles, AReadOnlyOfficeFolder) {
     {
         testing::ScriptedServices s;
         MainState state{s.services};
-        state.config = defaultConfigLines();
-        writeConfigFile(state);
+        writeConfigFile(state.services.screen, state.config);
         IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
         ASSERT_TRUE(clients.openUpdate().ok());
         ASSERT_TRUE(memos.openUpdate().ok());
@@ -246,15 +245,14 @@ TEST(HostileFiles, AFullDisk) {
         testing::ScriptedServices s;
         registerClientScreens(s.programs);
         MainState state{s.services};
-        state.config = defaultConfigLines();
-        if (!state.clientFile.openUpdate().ok() || !state.memoFile.openUpdate().ok()) return std::string("not opened");
+        if (!state.files.open().ok()) return std::string("not opened");
         int acknowledged = 0;
         for (int n = 0; n < 5000; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "Pat Client%04d", n);
             s.backend.type(std::string("<Tab>") + name + "<Esc>");
             try {
-                addClients(state);
+                addClients(state, ClientKind::Individual);
             } catch (const KeysExhausted&) {
             }
             if (s.line(25).find(kAddAnother) == std::string::npos) break;

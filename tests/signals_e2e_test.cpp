@@ -29,8 +29,7 @@ constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
 void configureOffice() {
     testing::ScriptedServices s;
     MainState state{s.services};
-    state.config = defaultConfigLines();
-    writeConfigFile(state);
+    writeConfigFile(state.services.screen, state.config);
 }
 
 std::string meridockCommand() {
