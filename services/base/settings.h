@@ -25,6 +25,10 @@ namespace meridock {
 //   MONOCHROME 1: monochrome display rules (underline = foreground blue)
 //   COLOURS    8 or 16: colours of the terminal (default from TERM: 8 for
 //              "linux", where bold stands for bright; else 16)
+//   DATABASE   the client and memo files on a PostgreSQL server: a libpq
+//              connection string or URI (default: none, the SQLite files in
+//              the office folder); passwords never here, but the libpq way
+//              (~/.pgpass, PGPASSFILE, PGPASSWORD)
 class Settings {
 public:
     // Loads SCRNCTRL from the directory (the file's name matched without case).

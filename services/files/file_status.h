@@ -36,6 +36,7 @@ constexpr FileStatus kDamaged = failure('2');      // not one of our files, or d
 constexpr FileStatus kIoError = failure('0');      // the disk refused (full, read-only, ...)
 constexpr FileStatus kLocked = failure('3');       // the file cannot be had now (held, being repaired)
 constexpr FileStatus kNotDelivered = failure('4');  // a printer job could not be delivered
+constexpr FileStatus kUnreachable = failure('1');  // the database server cannot be reached
 }  // namespace status
 
 }  // namespace meridock

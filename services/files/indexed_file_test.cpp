@@ -20,6 +20,7 @@
 #include "services/base/fixed_text.h"
 #include "services/files/sqlite_engine.h"
 #include "services/testing.h"
+#include "services/testing_server.h"
 
 namespace meridock {
 namespace {
@@ -57,22 +58,31 @@ int inChild(const std::function<int()>& body) {
 }
 
 // An engine the record-file cases run on. `filesAtRest`: the engine keeps
-// each file as one file in the office folder, to be seen there after close.
+// each file as one file in the office folder, to be seen there after close;
+// `onServer`: it keeps them on the test server, in a schema of the test's own.
 struct EngineUnderTest {
     const char* name;
     RecordEngineMaker make;
     bool filesAtRest;
+    bool onServer;
 };
 
 void PrintTo(const EngineUnderTest& engine, std::ostream* out) { *out << engine.name; }
 
 const EngineUnderTest kEngines[] = {
-    {"SQLite", makeSqliteEngine, true},
+    {"SQLite", makeSqliteEngine, true, false},
+    {"PostgreSQL", testing::makeTestServerEngine, false, true},
 };
 
 // The behaviour every engine shares, run on each of them.
 class RecordFileTest : public ::testing::TestWithParam<EngineUnderTest> {
 protected:
+    void SetUp() override {
+        if (!GetParam().onServer) return;
+        if (!testing::testServerAvailable()) GTEST_SKIP() << "no test server: run by ./test or scripts/test-server run";
+        schema_.emplace();
+    }
+
     RecordEngineMaker engine() const { return GetParam().make; }
 
     // A file holding the keys given, closed.
@@ -102,6 +112,7 @@ protected:
     testing::OfficeFolder folder;
 
 private:
+    std::optional<testing::ServerSchema> schema_;
     int cases_ = 0;
 };
 

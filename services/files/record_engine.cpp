@@ -1,10 +1,14 @@
 #include "services/files/record_engine.h"
 
+#include "services/base/settings.h"
+#include "services/files/postgres_engine.h"
 #include "services/files/sqlite_engine.h"
 
 namespace meridock {
 
 std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape) {
+    std::string server = currentSettings().get("DATABASE", "");
+    if (!server.empty()) return makePostgresEngine(server, name, shape);
     return makeSqliteEngine(name, shape);
 }
 

@@ -61,7 +61,9 @@ public:
 using RecordEngineMaker = std::unique_ptr<RecordEngine> (*)(const std::string& name,
                                                             const RecordShape& shape);
 
-// The engine an office's files use: the SQLite files in the office folder.
+// The engine an office's files use: the tables on the PostgreSQL server that
+// the DATABASE setting names (a libpq connection string), else the SQLite
+// files in the office folder.
 std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape);
 
 }  // namespace meridock
