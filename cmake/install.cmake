@@ -17,7 +17,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/meridock)
 # The Debian package: `cpack` in a build directory, or `./run package`.
 # Its dependencies are the shared libraries the programs link (found by
 # dpkg-shlibdeps: libc6, libstdc++6, libgcc-s1, libsqlite3-0, libvterm0,
-# libcairo2).
+# libcairo2, libpq5).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME meridock)
 set(CPACK_PACKAGE_VENDOR "Meridock")
