@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "editor/letter_file.h"
@@ -31,6 +32,9 @@ struct Editor {
     TextBuffer work;  // where line commands build the new text
     std::string letterName = std::string(kNameLength, ' ');
     bool newLetter = false;  // the letter file did not open at start
+    TextBuffer loadedText;   // the text as it was when editing began
+    // The rescued copy whose text this call took up; removed once saved.
+    std::optional<std::string> rescueTaken;
     std::string dateText;
     std::string titleLine;
 
@@ -51,6 +55,9 @@ struct Editor {
     CursorPosition wrapReference{0, 0};
     int topLineAtTyping = 1;  // the top line when that character was typed
     std::string windowCopy = std::string(kWindowRows * TextBuffer::kWidth, ' ');
+    // The window on the screen is the working copy of its text lines (from
+    // fullRedraw on); after storeWindow a box or a screen may cover it.
+    bool windowHoldsText = false;
 
     int cursorLine() const { return topLine + cursor.row - 1; }
 };

@@ -1,6 +1,7 @@
 #include "editor/editor_module.h"
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "editor/key_loop.h"
 #include "editor/letter_file.h"
 #include "editor/line_commands.h"
+#include "editor/rescue.h"
 #include "editor/screen_cells.h"
+#include "services/base/cp437.h"
 #include "services/base/fixed_text.h"
 #include "services/programs/programs.h"
 #include "services/screen/key_wait.h"
@@ -52,6 +55,45 @@ void showLoadError(Screen& screen, LoadResult result) {
     readParkedKey(screen);
 }
 
+constexpr int kOfferNameLine = 1;
+constexpr std::string_view kOfferLines[] = {
+    "It was kept when the editor was stopped before the letter was saved.",
+    "",
+    "Y = edit the rescued text     N = edit the letter as it was saved",
+    "    (N leaves the rescued copy where it is)",
+};
+
+// A rescued copy of the letter is offered before the letter is shown; ESC
+// and N leave it where it is. True when it is taken up.
+bool offerRescue(Screen& screen, std::string_view rescueName) {
+    screen.clearScreen();
+    paint(screen, kOfferNameLine, 1, "A rescued copy of this letter is there: " + std::string(rescueName),
+          kLoadErrorAttribute);
+    int line = kOfferNameLine + 1;
+    for (std::string_view text : kOfferLines) paint(screen, line++, 1, text, kProblemAttribute);
+    for (;;) {
+        PcKey key = readParkedKey(screen);
+        if (key.extended()) continue;
+        if (key.code == 'Y' || key.code == 'y') return true;
+        if (key.code == 'N' || key.code == 'n' || key.code == key::kEsc) return false;
+    }
+}
+
+// The session is ending (SessionEnded) with the text changed since it was
+// loaded: it is kept in a rescued copy and the agent is told where, on the
+// terminal once it is restored.
+void rescueText(Editor& editor, SessionEnded& ending) {
+    if (editor.windowHoldsText) storeWindow(editor);
+    if (editor.text == editor.loadedText) return;
+    const std::string letter(trimRight(editor.letterName));
+    std::optional<std::filesystem::path> kept =
+        writeRescue(editor.letterName, editor.text, editor.rescueTaken);
+    ending.farewell = kept ? "meridock: the letter " + cp437ToUtf8(letter) +
+                                 " was not saved; its text is kept in " + kept->string()
+                           : "meridock: the letter " + cp437ToUtf8(letter) +
+                                 " was not saved, and its text could not be kept beside it";
+}
+
 // The letter editor "QE". Each call starts from the initial state: margin 80,
 // word wrap on, insert mode off; only the colour number comes from the last
 // call, through C:\QE.CFG.
@@ -72,8 +114,22 @@ public:
             showLoadError(services.screen, loaded);
             return 0;
         }
-        fullRedraw(editor);
-        runKeyLoop(editor);
+        editor.loadedText = editor.text;
+        if (std::optional<std::string> rescue = findRescue(editor.letterName);
+            rescue && offerRescue(services.screen, *rescue)) {
+            TextBuffer rescued;
+            if (loadLetter(*rescue, rescued) == LoadResult::Loaded) {
+                editor.text = rescued;
+                editor.rescueTaken = rescue;
+            }
+        }
+        try {
+            fullRedraw(editor);
+            runKeyLoop(editor);
+        } catch (SessionEnded& ending) {
+            rescueText(editor, ending);
+            throw;
+        }
         return 0;
     }
 };

@@ -77,6 +77,7 @@ void fullRedraw(Editor& editor) {
     writeAttributes(editor.screen, 1, 1, attributes);
     for (int row = 1; row <= kWindowRows; ++row) markMarginCell(editor, row + 1);
     editor.windowCopy = editor.text.lines(editor.topLine, kWindowRows);
+    editor.windowHoldsText = true;
     writeInsertMarker(editor);
     writeStatus(editor);
 }
@@ -84,6 +85,7 @@ void fullRedraw(Editor& editor) {
 void storeWindow(Editor& editor) {
     std::string window = readCharacters(editor.screen, kFirstWindowLine, 1,
                                         kWindowRows * TextBuffer::kWidth);
+    editor.windowHoldsText = false;
     if (window == editor.windowCopy) return;
     editor.text.setLines(editor.topLine, window);
     editor.windowCopy = std::move(window);

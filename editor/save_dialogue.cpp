@@ -1,5 +1,7 @@
 #include "editor/save_dialogue.h"
 
+#include "services/files/text_file.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -95,7 +97,15 @@ bool saveLetter(Editor& editor) {
         // Whatever stands under the name now is not the version loaded at
         // start: a second try must not turn it into the backup.
         editor.newLetter = true;
-        if (written) return true;
+        if (written) {
+            // Its text is in the letter now; a copy left behind would be
+            // offered again the next time.
+            if (editor.rescueTaken) {
+                FileStatus removed = TextFile::deleteFile(*editor.rescueTaken);
+                if (removed.ok()) editor.rescueTaken.reset();
+            }
+            return true;
+        }
         showMessageAndWait(editor, kNotWritten);
         return false;
     }

@@ -30,6 +30,7 @@ int main() {
         return exitCode;
     } catch (const SessionEnded& e) {
         // The files were closed and the terminal restored on the way here.
+        if (!e.farewell.empty()) std::fprintf(stderr, "%s\n", e.farewell.c_str());
         ::signal(e.signal, SIG_DFL);
         ::raise(e.signal);
         return 128 + e.signal;

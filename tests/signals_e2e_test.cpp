@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -66,13 +67,17 @@ TEST(SignalsEndToEnd, TheTerminalClosedOrTheProgramEndedWhileAFormIsOpenLosesNot
         const pid_t pid = std::stoi(tmux.run("display -p -t main '#{pane_pid}'"));
         // One client added, the next one half typed on an open form.
         tmux.send("i");
+        ASSERT_TRUE(tmux.waitFor("I N D I V I D U A L")) << tmux.screen();
         tmux.send("Tab");
-        tmux.send("'Ann Lee'");
+        tmux.type("Ann Lee");
+        ASSERT_TRUE(tmux.waitFor("Ann Lee")) << tmux.screen();
         tmux.send("Escape");
         ASSERT_TRUE(tmux.waitFor("Hit ENTER to add another")) << tmux.screen();
         tmux.send("Enter");
+        ASSERT_TRUE(tmux.waitUntilGone("Hit ENTER to add another")) << tmux.screen();
         tmux.send("Tab");
-        tmux.send("'Bo Be'");
+        tmux.type("Bo Be");
+        ASSERT_TRUE(tmux.waitFor("Bo Be")) << tmux.screen();
         kill(pid, signal);
         ASSERT_TRUE(ended(pid));
         // Closed on the way out: each file is one file at rest again.
@@ -84,6 +89,81 @@ TEST(SignalsEndToEnd, TheTerminalClosedOrTheProgramEndedWhileAFormIsOpenLosesNot
         again.start(office.path(), meridockCommand());
         ASSERT_TRUE(again.waitFor(std::string(kMenu))) << again.screen();
         again.send("x");
+    }
+}
+
+// The process the pane's shell started: meridock under showingExitCode.
+pid_t childOf(pid_t shell) {
+    for (auto waited = 0ms; waited < 10s; waited += 50ms) {
+        std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
+                               std::to_string(shell) + "/children");
+        pid_t child = 0;
+        if (children >> child && child > 0) return child;
+        std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+}
+
+TEST(SignalsEndToEnd, ALetterBeingEditedIsKeptWhenTheSessionEndsAndOfferedNextTime) {
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing::OfficeFolder office;
+        configureOffice();
+        office.write("DEAR.LTR", "Dear friend,\r\n");
+        testing::TmuxSession tmux("rescue");
+        // No core file from SIGQUIT in the office folder.
+        tmux.start(office.path(), "ulimit -c 0; " + testing::showingExitCode(meridockCommand()));
+        ASSERT_TRUE(tmux.waitFor(std::string(kMenu))) << tmux.screen();
+        const pid_t meridock = childOf(std::stoi(tmux.run("display -p -t main '#{pane_pid}'")));
+        ASSERT_GT(meridock, 0);
+        tmux.send("w");
+        ASSERT_TRUE(tmux.waitFor("FileName=")) << tmux.screen();
+        tmux.type("DEAR.LTR");
+        tmux.send("Enter");
+        ASSERT_TRUE(tmux.waitFor("Dear friend,")) << tmux.screen();
+        tmux.send("Down");
+        tmux.type("Thank you for your call.");
+        ASSERT_TRUE(tmux.waitFor("Thank you for your call.")) << tmux.screen();
+        kill(meridock, signal);
+        ASSERT_TRUE(tmux.waitFor("exit code " + std::to_string(128 + signal))) << tmux.screen();
+
+        // Said on the terminal, restored; the letter as it was.
+        const std::string kept = (office.path() / "DEAR.LTR.RESCUE").string();
+        EXPECT_TRUE(tmux.waitFor("its text is kept in")) << tmux.screen();
+        std::string shown;
+        for (const std::string& line : tmux.lines()) shown += line;
+        EXPECT_NE(shown.find("meridock: the letter DEAR.LTR was not saved; its text is kept in " + kept),
+                  std::string::npos)
+            << tmux.screen();
+        EXPECT_EQ(office.read("DEAR.LTR.RESCUE"), "Dear friend,\r\nThank you for your call.\r\n");
+        EXPECT_EQ(office.read("DEAR.LTR"), "Dear friend,\r\n");
+        EXPECT_FALSE(office.exists("DEAR.BAK"));
+        if (signal != SIGHUP) continue;
+
+        // The next time: offered, taken up, saved as the letter.
+        testing::TmuxSession again("rescue-again");
+        again.start(office.path(), testing::showingExitCode(meridockCommand()));
+        ASSERT_TRUE(again.waitFor(std::string(kMenu))) << again.screen();
+        again.send("w");
+        ASSERT_TRUE(again.waitFor("FileName=")) << again.screen();
+        again.type("DEAR.LTR");
+        again.send("Enter");
+        ASSERT_TRUE(again.waitFor("A rescued copy of this letter is there: DEAR.LTR.RESCUE"))
+            << again.screen();
+        again.send("y");
+        ASSERT_TRUE(again.waitFor("Thank you for your call.")) << again.screen();
+        again.send("Escape");
+        ASSERT_TRUE(again.waitFor("S = Save the work")) << again.screen();
+        again.send("s");
+        ASSERT_TRUE(again.waitFor("File will be called:")) << again.screen();
+        again.send("Enter");
+        ASSERT_TRUE(again.waitFor(std::string(kMenu))) << again.screen();
+        again.send("x");
+        ASSERT_TRUE(again.waitFor("exit code 0")) << again.screen();
+        EXPECT_EQ(office.read("DEAR.LTR"), "Dear friend,\r\nThank you for your call.\r\n");
+        EXPECT_EQ(office.read("DEAR.BAK"), "Dear friend,\r\n");
+        EXPECT_FALSE(office.exists("DEAR.LTR.RESCUE"));
     }
 }
 
@@ -116,8 +196,10 @@ TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
     first.start(office.path(), testing::showingExitCode(meridockCommand()));
     ASSERT_TRUE(first.waitFor(std::string(kMenu))) << first.screen();
     first.send("i");
+    ASSERT_TRUE(first.waitFor("I N D I V I D U A L")) << first.screen();
     first.send("Tab");
-    first.send("'Ann Lee'");
+    first.type("Ann Lee");
+    ASSERT_TRUE(first.waitFor("Ann Lee")) << first.screen();
     first.send("Escape");
     ASSERT_TRUE(first.waitFor("Hit ENTER to add another")) << first.screen();
 
@@ -129,8 +211,10 @@ TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
 
     // The first goes on undisturbed.
     first.send("Enter");
+    ASSERT_TRUE(first.waitUntilGone("Hit ENTER to add another")) << first.screen();
     first.send("Tab");
-    first.send("'Bo Berg'");
+    first.type("Bo Berg");
+    ASSERT_TRUE(first.waitFor("Bo Berg")) << first.screen();
     first.send("Escape");
     ASSERT_TRUE(first.waitFor("Hit ENTER to add another")) << first.screen();
     first.send("Escape");

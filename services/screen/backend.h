@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "services/screen/keys.h"
 #include "services/screen/screen_model.h"
@@ -8,11 +9,14 @@
 namespace meridock {
 
 // Thrown by a backend when the session must end: the terminal was closed
-// (SIGHUP) or the program was told to stop (SIGTERM). Unwinding closes the
+// (SIGHUP) or the program was told to stop (SIGTERM, SIGINT, SIGQUIT). Unwinding closes the
 // files on the way out; the program then ends by that signal.
 struct SessionEnded : std::runtime_error {
     explicit SessionEnded(int s) : std::runtime_error("the session has ended"), signal(s) {}
     int signal;
+    // What the program must still tell the user on the way out (where work
+    // that could not be saved was kept), shown once the terminal is restored.
+    std::string farewell;
 };
 
 // The seam between the screen service and whatever shows the model and

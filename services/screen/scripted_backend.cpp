@@ -14,6 +14,7 @@ std::optional<PcKey> ScriptedBackend::pollKey(int timeoutMs) {
         return std::nullopt;
     }
     if (keys_.empty()) {
+        if (timeoutMs != 0 && endsWithSignal) throw SessionEnded(endsWithSignal);
         if (timeoutMs != 0) throw KeysExhausted();
         return std::nullopt;
     }

@@ -32,6 +32,9 @@ public:
     // even with keys queued, so that the keys queued for the questions of a
     // run are not taken for a halt key.
     int looksWithoutKey = 0;
+    // A signal number: when the keys run out the session ends by it
+    // (SessionEnded) instead of KeysExhausted, as a terminal closed then would.
+    int endsWithSignal = 0;
     int bells() const { return bells_; }
     int presents() const { return presents_; }
 

@@ -38,15 +38,17 @@ constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1036;1039r\x1b[
 struct SavedTerminal {
     termios settings{};
     volatile sig_atomic_t active = 0;
-    volatile sig_atomic_t endSignal = 0;  // SIGHUP or SIGTERM received
+    volatile sig_atomic_t endSignal = 0;  // one of kEndingSignals received
     int winchPipe[2] = {-1, -1};          // wakes the key wait: resized or ending
 };
 SavedTerminal gSaved;
 
-constexpr int kRestoringSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kRestoringSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // These end the session at the next key wait instead, so that the files are
-// closed on the way out (a file operation under way always completes).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+// closed and unsaved work is kept on the way out (a file operation under way
+// always completes). In raw mode the keyboard sends none of them: they come
+// from kill, a closed terminal or a logout.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr size_t kHandledSignals = std::size(kRestoringSignals) + std::size(kEndingSignals);
 
 void restoreTerminal() {

@@ -8,8 +8,9 @@ namespace meridock {
 // The real terminal: raw mode, the alternate screen, our own writer of the
 // changed cells (CP437 as Unicode, or ASCII look-alikes where the locale is
 // not UTF-8; one SGR per attribute change) and the key decoder. Restores the
-// terminal on destruction, on SIGTERM/SIGHUP and on a fatal signal. Ctrl+C is
-// a key, not a signal.
+// terminal on destruction and on a fatal signal; SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT end the session at the next key wait (SessionEnded). Ctrl+C is a
+// key, not a signal.
 class TerminalBackend : public Backend {
 public:
     // stdin/stdout. Throws std::runtime_error, with a one-line reason and the
