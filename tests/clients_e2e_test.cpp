@@ -26,8 +26,10 @@ TEST(ClientsEndToEnd, AddThreeBrowseTagTwoAndSeeTheTagList) {
     const char* names[] = {"Zed Zorn", "Ann Lee", "Bo Berg"};
     for (const char* name : names) {
         ASSERT_TRUE(tmux.waitFor("I N D I V I D U A L")) << tmux.screen();
+        ASSERT_TRUE(tmux.waitUntilGone("Hit ENTER to add another")) << tmux.screen();
         tmux.send("Tab");
         tmux.type(name);
+        ASSERT_TRUE(tmux.waitFor(name)) << tmux.screen();
         tmux.send("Escape");
         ASSERT_TRUE(tmux.waitFor("Hit ENTER to add another or hit ESC to stop.")) << tmux.screen();
         tmux.send(name == names[2] ? "Escape" : "Enter");

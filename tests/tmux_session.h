@@ -85,6 +85,17 @@ class TmuxSession {
         return false;
     }
 
+    // Waits until the text has left the screen (the key before took effect);
+    // false after ten seconds.
+    bool waitUntilGone(const std::string& text) const {
+        using namespace std::chrono_literals;
+        for (auto waited = 0ms; waited < 10s; waited += 50ms) {
+            if (screen().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     // One key (tmux's name for it) with a pause after it, so that an ESC is
     // not read together with the next key as ALT.
     void send(const std::string& key,

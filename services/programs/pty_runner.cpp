@@ -17,6 +17,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -31,7 +36,7 @@ namespace meridock {
 namespace {
 
 // How long a scripted run waits for the child to fall quiet before it hands
-// over the next key.
+// over the next key (and every process of its terminal is asleep).
 constexpr int kQuietMs = 30;
 // After a scripted ESC the next key waits until the child has read the ESC and
 // then written something (what the ESC did), or this long after it was read:
@@ -299,6 +304,30 @@ void writeAll(int fd, std::string_view bytes) {
     _exit(127);
 }
 
+// Whether every process of the terminal's foreground group is asleep (waiting
+// for input or a timer), not running or loading: a scripted key passed to a
+// program still starting up would be echoed by the terminal before the
+// program turns echo off, however quiet it has been.
+bool foregroundAsleep(int master) {
+    const pid_t group = tcgetpgrp(master);
+    if (group <= 0) return true;
+    std::error_code unknown;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", unknown)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (command) state ppid pgrp ...: the command may hold spaces.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long parent = 0, processGroup = 0;
+        if (!(fields >> state >> parent >> processGroup) || processGroup != group) continue;
+        if (state == 'R' || state == 'D') return false;
+    }
+    return true;
+}
+
 uint8_t resultByte(int status) {
     if (WIFEXITED(status)) return static_cast<uint8_t>(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return static_cast<uint8_t>(128 + WTERMSIG(status));
@@ -410,7 +439,8 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
                 close(master);
                 throw;
             }
-        } else if (ready == 0 && scriptHasKeys && !escapePending && unreadInput() == 0) {
+        } else if (ready == 0 && scriptHasKeys && !escapePending && unreadInput() == 0 &&
+                   foregroundAsleep(master)) {
             // A scripted key goes over once the child is quiet and has read
             // the one before (and has shown what an ESC did).
             try {

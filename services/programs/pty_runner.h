@@ -13,8 +13,8 @@ class Screen;
 // child's output is fed through a terminal emulator back into the model and
 // presented; keys from the screen's backend are passed to the child in the
 // form its terminal modes ask for. From a scripted backend a key is passed
-// each time the child has been quiet for a moment and has read the key
-// before; a key it never read goes back to the script when it ends (a child
+// each time the child has been quiet for a moment, is asleep and has read the
+// key before (after an ESC: has shown what the ESC did); a key it never read goes back to the script when it ends (a child
 // reading whole lines takes what was typed, as from a terminal). When the
 // script has no more keys the child is just waited for. Gives the exit status (128 + the
 // signal when killed by one), 255 when no pseudo-terminal could be made.
