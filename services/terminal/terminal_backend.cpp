@@ -33,12 +33,18 @@ constexpr auto kEscapeWait = std::chrono::milliseconds(25);
 constexpr char kEnterSequence[] =
     "\x1b[?1049h\x1b[?7l\x1b[?1036;1039s\x1b[?1036;1039h\x1b[0m\x1b[2J";
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1036;1039r\x1b[?1049l";
+// GNU screen keeps those two modes to itself, so in a screen window the
+// request also goes to the terminal around it, through screen's pass-through
+// (ESC P ... ESC \); that is where ALT+letter is turned into bytes.
+constexpr char kEnterThroughScreen[] = "\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\x1b\\";
+constexpr char kLeaveThroughScreen[] = "\x1bP\x1b[?1036;1039r\x1b\\";
 
 // What the signal handlers need to put the terminal back: plain data only.
 struct SavedTerminal {
     termios settings{};
     volatile sig_atomic_t active = 0;
     volatile sig_atomic_t endSignal = 0;  // one of kEndingSignals received
+    volatile sig_atomic_t throughScreen = 0;  // in a GNU screen window
     int winchPipe[2] = {-1, -1};          // wakes the key wait: resized or ending
 };
 SavedTerminal gSaved;
@@ -55,6 +61,8 @@ void restoreTerminal() {
     if (!gSaved.active) return;
     gSaved.active = 0;
     ssize_t ignored = write(STDOUT_FILENO, kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (gSaved.throughScreen)
+        ignored = write(STDOUT_FILENO, kLeaveThroughScreen, sizeof kLeaveThroughScreen - 1);
     (void)ignored;
     tcsetattr(STDIN_FILENO, TCSANOW, &gSaved.settings);
 }
@@ -199,7 +207,9 @@ TerminalBackend::TerminalBackend() {
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, &impl_->previous[kHandledSignals]);
 
+    gSaved.throughScreen = insideGnuScreen(term, std::getenv("STY"), std::getenv("TMUX"));
     writeAll(kEnterSequence);
+    if (gSaved.throughScreen) writeAll(kEnterThroughScreen);
     impl_->checkSize();
 }
 
@@ -287,6 +297,7 @@ void TerminalBackend::leaveWithFinalScreen(const ScreenModel& model) {
     while (last > 0 && blank(last)) --last;
 
     std::string out = kLeaveSequence;
+    if (gSaved.throughScreen) out += kLeaveThroughScreen;
     for (int line = 1; line <= last; ++line) {
         int end = kScreenColumns;
         while (end > 0 && model.at(line, end).character == ' ') --end;

@@ -127,4 +127,11 @@ bool localeIsUtf8() {
     return utf8;
 }
 
+bool insideGnuScreen(const char* term, const char* sty, const char* tmux) {
+    auto set = [](const char* value) { return value && *value; };
+    std::string_view name = term ? term : "";
+    bool screenName = name == "screen" || name.starts_with("screen.") || name.starts_with("screen-");
+    return screenName && (set(sty) || !set(tmux));
+}
+
 }  // namespace meridock

@@ -19,6 +19,14 @@ std::optional<std::string> unusableTerminal(const char* term);
 // /etc/terminfo, /lib/terminfo, /usr/share/terminfo.
 std::optional<bool> terminfoHasCursorAddressing(std::string_view term);
 
+// Whether the program runs in a GNU screen window: TERM is screen's own
+// ("screen", "screen.xterm-256color", ...) and screen says so (STY), or
+// nothing says tmux, which also calls itself "screen" but sets TMUX (a login
+// over ssh from a screen window keeps only TERM). GNU screen keeps most
+// terminal modes to itself; a request meant for the terminal around it must
+// go through its pass-through.
+bool insideGnuScreen(const char* term, const char* sty, const char* tmux);
+
 // Whether the terminal takes UTF-8, as the locale says: the character set of
 // LC_ALL, else LC_CTYPE, else LANG. A locale that is not installed counts by
 // its name ("en_US.UTF-8" does). The program's own locale is left as it was.

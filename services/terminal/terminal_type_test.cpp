@@ -158,5 +158,32 @@ TEST(TerminalType, TheLocaleSaysWhetherTheTerminalTakesUtf8) {
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");  // the program's own stays
 }
 
+TEST(TerminalType, GnuScreenIsToldFromTmux) {
+    constexpr const char* kSty = "4242.pts-1.office";
+    constexpr const char* kTmux = "/tmp/tmux-0/default,123,0";
+    struct Case {
+        const char* term;
+        const char* sty;
+        const char* tmux;
+        bool gnuScreen;
+    };
+    const Case cases[] = {
+        {"screen", kSty, nullptr, true},
+        {"screen.xterm-256color", kSty, nullptr, true},
+        {"screen-256color", nullptr, "", true},     // over ssh from a screen window
+        {"screen", kSty, kTmux, true},              // screen started inside tmux
+        {"screen", nullptr, kTmux, false},          // tmux calls itself screen
+        {"screen-256color", nullptr, kTmux, false},
+        {"tmux-256color", kSty, kTmux, false},      // tmux started inside screen
+        {"xterm-256color", kSty, nullptr, false},
+        {"screenful", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(insideGnuScreen(c.term, c.sty, c.tmux), c.gnuScreen)
+            << (c.term ? c.term : "(unset)") << " STY=" << (c.sty ? c.sty : "(unset)")
+            << " TMUX=" << (c.tmux ? c.tmux : "(unset)");
+}
+
 }  // namespace
 }  // namespace meridock
