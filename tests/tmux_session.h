@@ -34,8 +34,10 @@ inline bool tmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&
 
 class TmuxSession {
   public:
+    // Each session its own server: one just killed may still be going away.
     explicit TmuxSession(const std::string& name)
-        : socket_("meridock-" + name + "-" + std::to_string(getpid())) {}
+        : socket_("meridock-" + name + "-" + std::to_string(getpid()) + "-" +
+                  std::to_string(nextNumber())) {}
     ~TmuxSession() { run("kill-server"); }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -111,6 +113,10 @@ class TmuxSession {
     }
 
   private:
+    static int nextNumber() {
+        static int sessions = 0;
+        return ++sessions;
+    }
     std::string socket_;
 };
 
