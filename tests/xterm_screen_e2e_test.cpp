@@ -196,8 +196,7 @@ TEST(XtermEndToEnd, AltLettersReachTheEditorThroughGnuScreenInXterm) {
     {
         testing::ScriptedServices s;
         MainState state{s.services};
-        state.config = defaultConfigLines();
-        writeConfigFile(state);
+        writeConfigFile(state.services.screen, state.config);
     }
     const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     XtermWithScreen xterm(office.path(), "cd " + testing::shellWord(office.path().string()) +
