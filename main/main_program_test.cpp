@@ -7,6 +7,7 @@
 #include "main/main_flow_test_support.h"
 #include "services/base/cp437.h"
 #include "services/base/fixed_text.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {
@@ -342,6 +343,30 @@ TEST(StartUp, DamagedClientFileShowsTheIndexProblem) {
     esc.run();
     EXPECT_FALSE(esc.keysRanOut);
     EXPECT_EQ(esc.exitCode, 0);
+}
+
+// An office on a database server that cannot be reached: a screen that names
+// the server (never its password) and gives the server's reason, instead of
+// sending the agent to mendfile; ENTER or ESC ends the run, and nothing is
+// made in the office folder.
+TEST(StartUp, UnreachableServerShowsTheServerAndItsReason) {
+    MainProgramRun run("<Enter>");
+    run.configured();
+    run.office.write("SCRNCTRL", "DATABASE=host=/nonexistent/meridock-server dbname=agency password=secret\n");
+    replaceCurrentSettings(Settings::load("."));
+    run.run();
+    EXPECT_FALSE(run.keysRanOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.menuPaints, 0);
+    std::string screen = run.s.dump();
+    EXPECT_TRUE(contains(run.s.line(4), "THE CLIENT FILE IS ON A DATABASE SERVER THAT CANNOT BE USED NOW."))
+        << screen;
+    EXPECT_TRUE(contains(run.s.line(7), "dbname=agency host=/nonexistent/meridock-server")) << screen;
+    EXPECT_TRUE(contains(screen, "/nonexistent/meridock-server/.s.PGSQL.5432")) << screen;  // libpq's reason
+    EXPECT_TRUE(contains(run.s.line(18), "NOW HIT ENTER OR ESC TO QUIT.")) << screen;
+    EXPECT_FALSE(contains(screen, "secret")) << screen;
+    EXPECT_FALSE(contains(screen, "MENDFILE")) << screen;
+    EXPECT_FALSE(run.office.exists("MERIDOCK.DAT"));
 }
 
 // "X": the closing notice and the maker's double-line box on a white-on-black

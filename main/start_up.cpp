@@ -1,5 +1,6 @@
 #include "main/start_up.h"
 
+#include <optional>
 #include <string>
 
 #include "clients/deletion.h"
@@ -8,7 +9,9 @@
 #include "services/screen/key_wait.h"
 #include "office/main_state.h"
 #include "main/read_me.h"
+#include "main/server_problem.h"
 #include "services/base/fixed_text.h"
+#include "services/files/record_engine.h"
 #include "services/services.h"
 
 namespace meridock {
@@ -73,7 +76,10 @@ void tidyFirstClient(MainState& state) {
 bool openingStep(MainState& state) {
     if (state.files.isOpen()) return true;
     if (!state.files.open().ok()) {
-        showIndexProblem(state.services.screen);
+        if (std::optional<std::string> server = officeServer())
+            showServerProblem(state.services.screen, *server, state.files.lastReason());
+        else
+            showIndexProblem(state.services.screen);
         return false;
     }
     tidyFirstClient(state);

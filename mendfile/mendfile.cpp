@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "mendfile/mend.h"
+#include "mendfile/server_office.h"
 
 int main(int argc, char** argv) {
     using namespace meridock::mend;
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(folder, error)) {
         std::fprintf(stderr, "mendfile: %s is not a folder\n", folder.c_str());
         return 2;
+    }
+    if (std::optional<std::string> notice = serverOfficeNotice(folder)) {
+        std::printf("%s\n", notice->c_str());
+        return 0;
     }
     int exitCode = 0;
     for (const IndexedFileShape& shape : officeFiles()) {

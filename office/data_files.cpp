@@ -9,9 +9,13 @@ namespace meridock {
 FileStatus DataFiles::open() {
     if (open_) return status::kAlreadyOpen;
     const FileStatus client = clients.openUpdate();
-    if (!client.ok()) return client;
+    if (!client.ok()) {
+        reason_ = clients.lastReason();
+        return client;
+    }
     const FileStatus memo = memos.openUpdate();
     if (!memo.ok()) {
+        reason_ = memos.lastReason();
         (void)clients.close();
         return memo;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "office/client_record.h"
@@ -24,9 +25,12 @@ class DataFiles {
     void close();
     // Whether both are open.
     bool isOpen() const { return open_; }
+    // After a failed open: why, in the words of the file's engine.
+    const std::string& lastReason() const { return reason_; }
 
   private:
     bool open_ = false;
+    std::string reason_;
 };
 
 // Calls a module of the program ("RN", "QEWP") with the data files closed:

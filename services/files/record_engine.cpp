@@ -7,9 +7,15 @@
 namespace meridock {
 
 std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape) {
-    std::string server = currentSettings().get("DATABASE", "");
-    if (!server.empty()) return makePostgresEngine(server, name, shape);
+    if (std::optional<std::string> server = officeServer())
+        return makePostgresEngine(*server, name, shape);
     return makeSqliteEngine(name, shape);
+}
+
+std::optional<std::string> officeServer() {
+    std::optional<std::string> server = currentSettings().get("DATABASE");
+    if (server && server->empty()) return std::nullopt;
+    return server;
 }
 
 }  // namespace meridock

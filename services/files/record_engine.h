@@ -66,4 +66,8 @@ using RecordEngineMaker = std::unique_ptr<RecordEngine> (*)(const std::string& n
 // files in the office folder.
 std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape);
 
+// The connection string of the server the office's files are on (the
+// DATABASE setting); nothing for the SQLite files in the office folder.
+std::optional<std::string> officeServer();
+
 }  // namespace meridock
