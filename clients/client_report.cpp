@@ -120,7 +120,7 @@ void printClientReport(MainState& state, RunFor who) {
     Screen& screen = state.services.screen;
     if (!printerReady(screen)) return;
     Printer printer;
-    printer.openOutput();
+    printer.openOutput("Meridock client report");
     int lineCount = 1;
     MemoRecord memo;
     RunOrder order(state, who);

@@ -238,7 +238,7 @@ void sendLetters(MainState& state, RunFor who) {
     if (!printerReady(screen)) return;  // the letter file closes with it
 
     Printer printer;
-    printer.openOutput();
+    printer.openOutput("Meridock letters: " + std::string(trimRight(name)));
     const std::string date = askLetterDate(services);
     LetterPrinter out(printer, screen, settings);
     RunOrder order(state, who);

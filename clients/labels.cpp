@@ -26,6 +26,7 @@ constexpr size_t kLabelLines = 5;
 constexpr size_t kLabelLength = 40;
 constexpr size_t kPrintLength = 80;
 
+constexpr std::string_view kJobTitle = "Meridock labels";
 constexpr std::string_view kHaltNotice = "Hit any key to halt labeling.";
 constexpr std::string_view kHaltQuestion = "Hit ENTER to continue or ESC to Quit Labels.";
 constexpr Position kHaltNoticeAt{6, 24};
@@ -64,7 +65,12 @@ Label labelFor(const ClientRecord& client) {
 // The labels of the row being filled and the printing of it.
 class LabelRow {
 public:
-    LabelRow(Printer& printer, LabelGeometry geometry) : printer_(printer), geometry_(geometry) {
+    // On sheets of labels (a PDF or CUPS job) a line is as long as its
+    // labels; else it is a print line of 80 columns.
+    LabelRow(Printer& printer, LabelGeometry geometry, bool onSheets)
+        : printer_(printer),
+          geometry_(geometry),
+          lineLength_(onSheets ? size_t(geometry.across * geometry.width) : kPrintLength) {
         clear();
     }
 
@@ -88,14 +94,18 @@ private:
         next_ = 0;
     }
 
-    // Each label line: all three slots, all 40 characters, at columns 1,
-    // width + 1 and 2 x width + 1; what would pass column 80 lands on it.
+    // Each label line: the first `width` characters of each label at
+    // columns 1, width + 1 and 2 x width + 1. On a print line the last label
+    // keeps what fits up to column 80; on sheets every label keeps its width.
     void print() {
+        const size_t width = size_t(geometry_.width);
         for (size_t n = 0; n < kLabelLines; ++n) {
-            std::string line(kPrintLength, ' ');
-            for (size_t slot = 0; slot < kSlots; ++slot) {
-                size_t column = slot * size_t(geometry_.width);
-                for (char c : slots_[slot][n]) line[std::min(column++, kPrintLength - 1)] = c;
+            std::string line(lineLength_, ' ');
+            for (size_t slot = 0; slot < size_t(geometry_.across); ++slot) {
+                size_t column = slot * width;
+                if (column >= lineLength_) continue;
+                size_t kept = std::min(width, lineLength_ - column);
+                line.replace(column, kept, slots_[slot][n], 0, kept);
             }
             printer_.writeAdvancing(1, line);
         }
@@ -106,6 +116,7 @@ private:
 
     Printer& printer_;
     LabelGeometry geometry_;
+    size_t lineLength_;
     std::array<Label, kSlots> slots_;
     size_t next_ = 0;
     int count_ = 0;  // labels in the row, the one being added included
@@ -134,11 +145,11 @@ void printLabels(MainState& state, RunFor who) {
     screen.clearScreen();
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
     Printer printer;
-    printer.openOutput();
+    printer.openOutput(kJobTitle);
     const LabelGeometry geometry =
         labelGeometry(state.config.value(kPrinterLine)[0], state.config.value(kLabelsLine)[0]);
-    printer.setLabelLayout({geometry.across, geometry.width});  // a PDF job puts them on label sheets
-    LabelRow row(printer, geometry);
+    bool onSheets = printer.setLabelLayout({geometry.across, geometry.width});
+    LabelRow row(printer, geometry, onSheets);
     RunOrder order(state, who);
     while (auto client = order.next()) {
         if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;

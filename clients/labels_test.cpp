@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "clients/print_testing.h"
+#include "services/base/settings.h"
 
 namespace meridock {
 namespace {
@@ -104,11 +108,11 @@ TEST(Labels, PrintedRows) {
                       "Suite 12", "Akron", "OH", "44308"),
           withAddress(company("Zenith Realty"), "9 Lake Drive", "", "Toledo", "OH", "43604")},
          "labels_companies.txt"},
-        {"name lines cut to 28, the third label to 23 and its 40th character", "D", "3",
+        {"name lines cut to 28, the third label at column 80", "D", "3",
          longNames(), "labels_three_across.txt"},
         {"laser three across is dot matrix three across", "L", "3", longNames(),
          "labels_three_across.txt"},
-        {"laser two across: 42 and 37 columns", "L", "2", longNames(),
+        {"laser two across: 42 columns", "L", "2", longNames(),
          "labels_laser_two_across.txt"},
         {"dot matrix one across: 36 columns", "D", "1", longNames(), "labels_one_across.txt"},
         {"LABELS 4 on dot matrix: one across", "D", "4", longNames(), "labels_one_across.txt"},
@@ -120,6 +124,27 @@ TEST(Labels, PrintedRows) {
         EXPECT_FALSE(run.run(c.clients));
         EXPECT_EQ(run.readableJobText(), fixture(c.fixture));
     }
+}
+
+// On sheets of labels (a PDF job) the third label of a row keeps its 28
+// columns like the other two: the line is not cut at column 80.
+TEST(Labels, OnSheetsEveryLabelKeepsItsWidth) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    LabelRun run("D", "3");
+    replaceCurrentSettings(Settings::parse("PRINTER=pdf:PRINTOUT\nPAPER=letter"));
+    EXPECT_FALSE(run.run(longNames()));
+    ASSERT_TRUE(run.folder.exists("PRINTOUT/JOB0001.PDF"));
+    std::string text;
+    if (FILE* pipe = popen("pdftotext -raw PRINTOUT/JOB0001.PDF -", "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+    }
+    for (const char* kept : {"Mr. John Jacob Jingleheimer,", "Professor Hubert Blaine Wolf", "1234 Extraordinarily Long Ro",
+                             "PO Box 1234567890123456", "Nantucket, MA 02554"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    EXPECT_EQ(text.find("Wolfe"), std::string::npos) << text;
 }
 
 TEST(Labels, ScreenWhilePrinting) {

@@ -2,6 +2,7 @@
 
 #include "clients/message_line.h"
 #include "office/main_state.h"
+#include "services/base/fixed_text.h"
 #include "services/printing/printer.h"
 #include "services/screen/screen.h"
 
@@ -10,6 +11,12 @@ namespace meridock {
 namespace {
 constexpr std::string_view kPrinterReady = "Hit ENTER when printer is ready. ESC to quit processing.";
 constexpr std::string_view kNotDelivered = "The print job could not be delivered. Hit ENTER now!";
+// Above the message: why, and where the whole job is kept.
+constexpr Position kProblemAt{23, 1};
+constexpr Position kKeptAt{24, 1};
+constexpr std::string_view kKeptIn = "The whole job is kept in ";
+constexpr std::string_view kKeptFor = " to be printed again.";
+constexpr size_t kLineLength = 80;
 }  // namespace
 
 RunOrder::RunOrder(MainState& state, RunFor who) : state_(state), who_(who) {
@@ -72,7 +79,16 @@ bool haltKeyPressed(Screen& screen) {
 void closePrintJob(Screen& screen, Printer& printer) {
     if (printer.close().ok()) return;
     screen.ringBell();
+    const TextStyle style = brightStyle(colour::kWhite, colour::kBlack);
+    screen.eraseLine(kProblemAt);
+    screen.eraseLine(kKeptAt);
+    screen.display(kProblemAt, padRight(printer.lastProblem(), kLineLength), style);
+    if (!printer.lastKeptJob().empty())
+        screen.display(kKeptAt, padRight(std::string(kKeptIn) + printer.lastKeptJob() + std::string(kKeptFor), kLineLength),
+                       style);
     messageAndKey(screen, kNotDelivered);
+    screen.eraseLine(kProblemAt);
+    screen.eraseLine(kKeptAt);
 }
 
 }  // namespace meridock

@@ -217,6 +217,20 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
     }
 }
 
+// A spool command's refusal: its first line of error output above the
+// message, and where the whole job is kept to be printed again.
+TEST(PrintRuns, RefusedJobSaysWhyAndWhereItIsKept) {
+    RunOffice office("<F1>R<Enter>");
+    replaceCurrentSettings(Settings::parse(
+        "PRINTER=command:cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1"));
+    EXPECT_TRUE(office.browse());
+    EXPECT_EQ(office.line(23), padRight("lp: The printer or class does not exist.", 80));
+    EXPECT_EQ(office.line(24),
+              padRight("The whole job is kept in PRINTOUT/JOB0001.PRN to be printed again.", 80));
+    EXPECT_EQ(office.at(25, 18, 60), padRight("The print job could not be delivered. Hit ENTER now!", 60));
+    EXPECT_NE(office.folder.read("PRINTOUT/JOB0001.PRN").find("Delta Trust"), std::string::npos);
+}
+
 TEST(PrintRuns, DeliveredJobSaysNothing) {
     RunOffice office("<F1>R<Enter>");
     replaceCurrentSettings(Settings::parse("PRINTER=command:cat > spooled.prn"));

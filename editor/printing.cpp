@@ -7,6 +7,7 @@
 
 #include "editor/editor_screen.h"
 #include "editor/screen_cells.h"
+#include "services/base/fixed_text.h"
 #include "services/screen/keys.h"
 
 namespace meridock::qe {
@@ -64,6 +65,8 @@ constexpr std::string_view kBadSettings =
     "Two digits each, a margin of 00-79, more lines per page than lines to skip.";
 constexpr std::string_view kNotPrinted =
     "THE PRINTER DID NOT TAKE THE LETTER.....HIT ENTER TO GO BACK TO THE LETTER";
+constexpr std::string_view kKeptIn = "The whole letter is kept in ";
+constexpr size_t kNoteLength = 78;
 
 void showSettingsBox(Screen& screen) {
     screen.clearScreen();
@@ -157,7 +160,7 @@ void printCommand(Editor& editor) {
     std::optional<PrintSettings> settings = askForSettings(editor.screen);
     if (settings && editor.text.lastNonBlankLine() > 0) {
         Printer printer;
-        FileStatus printed = printer.openOutput();
+        FileStatus printed = printer.openOutput("Meridock letter: " + std::string(trimRight(editor.letterName)));
         if (printed.ok()) {
             printed = printText(editor.text, *settings, printer);
             FileStatus closed = printer.close();
@@ -166,6 +169,12 @@ void printCommand(Editor& editor) {
         if (!printed.ok()) {
             editor.screen.eraseLine(Position{kMessageLine, 1});
             paint(editor.screen, kMessageLine, kMessageColumn, kNotPrinted, kMessageAttribute);
+            // Below it: why, and where the whole letter is kept.
+            paint(editor.screen, kMessageLine + 1, kMessageColumn, printer.lastProblem().substr(0, kNoteLength),
+                  kMessageAttribute);
+            if (!printer.lastKeptJob().empty())
+                paint(editor.screen, kMessageLine + 2, kMessageColumn,
+                      (std::string(kKeptIn) + printer.lastKeptJob() + ".").substr(0, kNoteLength), kMessageAttribute);
             editor.screen.readPcKey();
         }
     }

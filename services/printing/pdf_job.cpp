@@ -4,10 +4,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "services/base/cp437.h"
+#include "services/printing/paper.h"
 #include "services/base/write_all.h"
 
 namespace meridock {
@@ -15,8 +17,7 @@ namespace {
 
 // Points (1/72 inch) throughout.
 constexpr double kInch = 72;
-constexpr double kPaperWidth = 8.5 * kInch;
-constexpr double kPaperHeight = 11 * kInch;
+constexpr double kMillimetre = kInch / 25.4;
 constexpr double kLineHeight = kInch / 6;
 constexpr double kWidestPitch = kInch / 10;
 // The font size whose characters are 1/10 inch wide, and where the
@@ -26,38 +27,62 @@ constexpr double kBaseline = 9.5;
 constexpr int kLinesPerSheet = 60;
 constexpr const char* kFont = "DejaVu Sans Mono";
 
-// Pages of text.
-constexpr double kPageLeft = 0.25 * kInch;
+// Pages of text: 80 columns between quarter-inch side margins, at 10
+// characters an inch where the paper is wide enough (US Letter), a little
+// closer on narrower paper (A4).
+constexpr int kPageColumns = 80;
+constexpr double kPageSide = 0.25 * kInch;
 constexpr double kPageTop = 0.5 * kInch;
 
 // Sheets of address labels: the label's size, where the first one sits, and
 // the distance from one label to the next across and down.
+// One and two across use the two-column sheet (one across its left column).
 struct LabelSheet {
     int across;
+    int rows;
     double width, height;
     double left, top;
     double pitchAcross, pitchDown;
 };
-constexpr int kLabelRowsPerSheet = 10;
 constexpr int kLinesPerLabelRow = 6;  // five label lines and an empty one
 constexpr double kLabelPadding = 0.1 * kInch;
-constexpr LabelSheet kLabelSheets[] = {
-    {1, 4 * kInch, 1 * kInch, 0.15625 * kInch, 0.5 * kInch, 4.1875 * kInch, 1 * kInch},
-    {2, 4 * kInch, 1 * kInch, 0.15625 * kInch, 0.5 * kInch, 4.1875 * kInch, 1 * kInch},
-    {3, 2.625 * kInch, 1 * kInch, 0.1875 * kInch, 0.5 * kInch, 2.75 * kInch, 1 * kInch},
+// US Letter: 2 x 10 of 4 x 1 inch, 3 x 10 of 2 5/8 x 1 inch.
+constexpr LabelSheet kLetterSheets[] = {
+    {1, 10, 4 * kInch, 1 * kInch, 0.15625 * kInch, 0.5 * kInch, 4.1875 * kInch, 1 * kInch},
+    {2, 10, 4 * kInch, 1 * kInch, 0.15625 * kInch, 0.5 * kInch, 4.1875 * kInch, 1 * kInch},
+    {3, 10, 2.625 * kInch, 1 * kInch, 0.1875 * kInch, 0.5 * kInch, 2.75 * kInch, 1 * kInch},
 };
-static_assert(kLabelRowsPerSheet * kLinesPerLabelRow == kLinesPerSheet);
+// A4: 2 x 7 of 99.1 x 38.1 mm, 3 x 7 of 63.5 x 38.1 mm.
+constexpr LabelSheet kA4Sheets[] = {
+    {1, 7, 99.1 * kMillimetre, 38.1 * kMillimetre, 4.65 * kMillimetre, 15.15 * kMillimetre,
+     101.6 * kMillimetre, 38.1 * kMillimetre},
+    {2, 7, 99.1 * kMillimetre, 38.1 * kMillimetre, 4.65 * kMillimetre, 15.15 * kMillimetre,
+     101.6 * kMillimetre, 38.1 * kMillimetre},
+    {3, 7, 63.5 * kMillimetre, 38.1 * kMillimetre, 7.2 * kMillimetre, 15.15 * kMillimetre,
+     66.04 * kMillimetre, 38.1 * kMillimetre},
+};
+static_assert(kLetterSheets[2].rows * kLinesPerLabelRow == kLinesPerSheet);
+
+// Where the document goes, and the system's error when it could not go.
+struct Output {
+    int fd;
+    int error = 0;
+};
 
 cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
+    Output& output = *static_cast<Output*>(closure);
     const std::string_view bytes(reinterpret_cast<const char*>(data), length);
-    return writeAll(*static_cast<int*>(closure), bytes) ? CAIRO_STATUS_SUCCESS
-                                                        : CAIRO_STATUS_WRITE_ERROR;
+    if (writeAll(output.fd, bytes)) return CAIRO_STATUS_SUCCESS;
+    if (output.error == 0) output.error = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
 
 struct PdfJob::Impl {
-    int fd;
+    Output output;
+    Paper paper;
+    PaperSize size;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool labels = false;
@@ -72,10 +97,11 @@ struct PdfJob::Impl {
     bool printedOn = false;
     bool anySheet = false;
 
-    explicit Impl(int descriptor) : fd(descriptor) {
-        surface = cairo_pdf_surface_create_for_stream(writeToFd, &fd, kPaperWidth, kPaperHeight);
+    Impl(int descriptor, Paper chosen, const std::string& title)
+        : output{descriptor}, paper(chosen), size(paperSize(chosen)) {
+        surface = cairo_pdf_surface_create_for_stream(writeToFd, &output, size.width, size.height);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Meridock");
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Meridock print job");
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
         cr = cairo_create(surface);
         cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     }
@@ -91,8 +117,12 @@ struct PdfJob::Impl {
 
     const LabelSheet& sheet() const {
         int across = std::clamp(layout.across, 1, 3);
-        return kLabelSheets[across - 1];
+        return paper == Paper::A4 ? kA4Sheets[across - 1] : kLetterSheets[across - 1];
     }
+
+    int linesPerSheet() const { return labels ? sheet().rows * kLinesPerLabelRow : kLinesPerSheet; }
+
+    double pagePitch() const { return std::min(kWidestPitch, (size.width - 2 * kPageSide) / kPageColumns); }
 
     // The label slot of a column, and the columns each label of the row has.
     int slotOf(int c) const {
@@ -117,7 +147,7 @@ struct PdfJob::Impl {
     }
 
     void lineFeed() {
-        if (++line >= kLinesPerSheet) {
+        if (++line >= linesPerSheet()) {
             endSheet();
             line = 0;
         }
@@ -162,10 +192,11 @@ struct PdfJob::Impl {
     }
 
     void drawPage() {
-        cairo_set_font_size(cr, kFontSizeAt10Cpi);
+        double pitch = pagePitch();
+        cairo_set_font_size(cr, kFontSizeAt10Cpi * pitch / kWidestPitch);
+        double left = (size.width - kPageColumns * pitch) / 2;
         for (int l = 0; l < kLinesPerSheet; ++l)
-            showCells(lines[size_t(l)], 0, std::string::npos, kPageLeft, kPageTop + l * kLineHeight + kBaseline,
-                      kWidestPitch);
+            showCells(lines[size_t(l)], 0, std::string::npos, left, kPageTop + l * kLineHeight + kBaseline, pitch);
     }
 
     void drawLabels() {
@@ -173,7 +204,7 @@ struct PdfJob::Impl {
         double pitch = labelPitch();
         int width = std::max(layout.columnWidth, 1);
         cairo_set_font_size(cr, kFontSizeAt10Cpi * pitch / kWidestPitch);
-        for (int l = 0; l < kLinesPerSheet; ++l) {
+        for (int l = 0; l < linesPerSheet(); ++l) {
             // The five lines of a label in the middle of its height.
             int row = l / kLinesPerLabelRow, lineInLabel = l % kLinesPerLabelRow;
             double baseline = s.top + row * s.pitchDown + (s.height - (kLinesPerLabelRow - 1) * kLineHeight) / 2 +
@@ -201,13 +232,16 @@ struct PdfJob::Impl {
     }
 };
 
-PdfJob::PdfJob(int fd) : impl_(std::make_unique<Impl>(fd)) {}
+PdfJob::PdfJob(int fd, Paper paper, const std::string& title)
+    : impl_(std::make_unique<Impl>(fd, paper, title)) {}
 
 PdfJob::~PdfJob() = default;
 
 void PdfJob::setLabels(LabelLayout layout) {
     impl_->labels = true;
     impl_->layout = layout;
+    if (impl_->line >= impl_->linesPerSheet()) impl_->formFeed();
+    impl_->lines.resize(size_t(impl_->linesPerSheet()));
     if (!impl_->printedOn) impl_->line = -1;
 }
 
@@ -226,6 +260,8 @@ bool PdfJob::feed(std::string_view bytes) {
     }
     return job.healthy();
 }
+
+int PdfJob::writeError() const { return impl_->output.error; }
 
 bool PdfJob::finish() {
     Impl& job = *impl_;

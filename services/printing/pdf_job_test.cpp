@@ -31,9 +31,9 @@ std::string output(const std::string& command) {
 
 bool havePopplerTools() { return std::system("command -v pdftoppm pdftotext pdfinfo >/dev/null 2>&1") == 0; }
 
-// Prints one job to a PDF in OUT/; the document's path.
-std::string printPdf(const std::function<void(Printer&)>& lines) {
-    Settings settings = Settings::parse("PRINTER=pdf:OUT");
+// Prints one job to a PDF in OUT/ on the paper given; the document's path.
+std::string printPdf(const std::function<void(Printer&)>& lines, std::string_view paper = "letter") {
+    Settings settings = Settings::parse("PRINTER=pdf:OUT\nPAPER=" + std::string(paper));
     Printer printer(settings);
     EXPECT_EQ(printer.openOutput(), status::kSuccess);
     lines(printer);
@@ -282,6 +282,88 @@ TEST(PdfJobTest, LabelsOneAndTwoAcross) {
         }
         EXPECT_NEAR((first->xMax - first->xMin) * 10 / 7, c.widthOf10, 1);
     }
+}
+
+constexpr double kMillimetre = kInch / 25.4;
+
+// A4: pages of 210 x 297 mm with the 80 columns a little closer, labels on
+// sheets of 3 x 7 (63.5 x 38.1 mm) and 2 x 7 (99.1 x 38.1 mm).
+TEST(PdfJobTest, A4PagesAndLabelSheets) {
+    if (!havePopplerTools()) GTEST_SKIP() << "pdftoppm, pdftotext and pdfinfo (poppler-utils) are not installed";
+    testing::OfficeFolder folder;
+    std::string letter = printPdf(twoPageLetter, "A4");
+    EXPECT_EQ(pageCount(letter), 2);
+    EXPECT_NE(output("pdfinfo '" + letter + "'").find("595.276 x 841.89 pts (A4)"), std::string::npos)
+        << output("pdfinfo '" + letter + "'");
+    std::vector<Word> words = wordsOf(letter, 1);
+    const Word* digits = find(words, "1234567890");
+    ASSERT_NE(digits, nullptr);
+    double pitch = (210 * kMillimetre - 0.5 * kInch) / 80;
+    EXPECT_NEAR(digits->xMax - digits->xMin, 10 * pitch, 0.5);
+    EXPECT_NEAR(digits->xMin, 0.25 * kInch + 16 * pitch, 0.5);  // after "    Body line 1 "
+
+    struct Case {
+        LabelLayout layout;
+        double left, pitchAcross;
+    };
+    const Case cases[] = {
+        {{3, 28}, 7.2 * kMillimetre, 66.04 * kMillimetre},
+        {{2, 36}, 4.65 * kMillimetre, 101.6 * kMillimetre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout.across) + " across");
+        std::string pdf = printPdf([&](Printer& p) { printLabels(p, 7 * c.layout.across + 1, c.layout); }, "a4");
+        EXPECT_EQ(pageCount(pdf), 2);
+        std::vector<Word> sheet = wordsOf(pdf, 1);
+        for (int n = 1; n <= 7 * c.layout.across; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "LABEL%02d", n);
+            const Word* w = find(sheet, name);
+            ASSERT_NE(w, nullptr) << name;
+            int row = (n - 1) / c.layout.across, column = (n - 1) % c.layout.across;
+            double top = 15.15 * kMillimetre + row * 38.1 * kMillimetre;
+            EXPECT_NEAR(w->xMin, c.left + column * c.pitchAcross + 0.1 * kInch, 0.5) << name;
+            EXPECT_GT(w->yMin, top) << name;
+            EXPECT_LT(w->yMax, top + 38.1 * kMillimetre / 2) << name;
+        }
+        EXPECT_NE(find(wordsOf(pdf, 2), c.layout.across == 3 ? "LABEL22" : "LABEL15"), nullptr);
+    }
+}
+
+// PAPER chooses; without it the system's paper size counts.
+TEST(PdfJobTest, PaperSetOrTheSystems) {
+    if (!havePopplerTools()) GTEST_SKIP() << "pdftoppm, pdftotext and pdfinfo (poppler-utils) are not installed";
+    testing::OfficeFolder folder;
+    folder.write("papersize", "# the system's paper\na4\n");
+    const std::string systemFile = (folder.path() / "papersize").string();
+    const char* before = std::getenv("PAPERSIZE");
+    std::string saved = before ? before : "";
+    ::unsetenv("PAPERSIZE");
+    ::setenv("PAPERCONF", systemFile.c_str(), 1);
+    struct Case {
+        std::string settings;
+        const char* system;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"", "a4", "(A4)"},
+        {"", "letter", "(letter)"},
+        {"PAPER=letter", "a4", "(letter)"},
+        {"PAPER=A4", "letter", "(A4)"},
+        {"PAPER=legal", "a4", "(A4)"},  // not a paper of the system's own: the system's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings + " on a system of " + c.system);
+        folder.write("papersize", std::string(c.system) + "\n");
+        Settings settings = Settings::parse("PRINTER=pdf:OUT\n" + c.settings);
+        Printer printer(settings);
+        ASSERT_EQ(printer.openOutput(), status::kSuccess);
+        printer.write("TEXT");
+        ASSERT_EQ(printer.close(), status::kSuccess);
+        EXPECT_NE(output("pdfinfo '" + printer.lastDestination() + "'").find(c.size), std::string::npos);
+    }
+    ::unsetenv("PAPERCONF");
+    if (before) ::setenv("PAPERSIZE", saved.c_str(), 1);
 }
 
 TEST(PdfJobTest, WhatAPrinterDoesWithTheBytes) {

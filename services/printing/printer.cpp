@@ -1,28 +1,24 @@
 #include "services/printing/printer.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
 
 #include "services/base/cp437.h"
 #include "services/base/fixed_text.h"
-#include "services/printing/pdf_job.h"
 #include "services/base/settings.h"
 #include "services/base/write_all.h"
-
-extern char** environ;
+#include "services/printing/cups_queue.h"
+#include "services/printing/job_files.h"
+#include "services/printing/paper.h"
+#include "services/printing/pdf_job.h"
+#include "services/printing/spool_command.h"
 
 namespace meridock {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kCarriageReturn = "\r";
 constexpr std::string_view kNewLine = "\r\n";
@@ -30,66 +26,19 @@ constexpr std::string_view kFormFeed = "\f";
 constexpr char kLineFeed = '\n';
 constexpr int kMostLines = 255;
 
-// The number of a job file "JOBnnnn.PRN" (any case; ".PDF" for PDF jobs), or 0.
-long jobNumber(const std::string& name, std::string_view extension) {
-    if (name.size() < 8) return 0;
-    std::string upper = upperAscii(name);
-    if (upper.compare(0, 3, "JOB") != 0 || upper.compare(upper.size() - 4, 4, extension) != 0) return 0;
-    std::string digits = upper.substr(3, upper.size() - 7);
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    return std::stol(digits);
-}
+// Where a job that a spool command or CUPS refused is kept, in the office
+// folder, so that it can be printed again.
+constexpr std::string_view kKeptJobs = "PRINTOUT";
 
-// Creates the next numbered job file in the folder; -1 when it cannot.
-int createJobFile(const fs::path& folder, std::string& path, std::string_view extension = ".PRN") {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    long highest = 0;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        highest = std::max(highest, jobNumber(it->path().filename().string(), extension));
-    for (long number = highest + 1; number < highest + 1000; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "JOB%04ld%.4s", number, extension.data());
-        path = (folder / name).string();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
+std::string systemWord(int error) { return error ? std::strerror(error) : "the job could not be written whole"; }
 
-// Runs the spool command with the job on its standard input; true when it
-// took all of it and ended with exit code 0. Its own output is discarded so
-// that it does not write over the screen.
-bool runSpoolCommand(const std::string& command, std::string_view job) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[0]);
-    if (spawned != 0) {
-        ::close(pipeEnds[1]);
-        return false;
-    }
-    // A command that stops reading must not end this program.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    bool sent = writeAll(pipeEnds[1], job);
-    ::close(pipeEnds[1]);
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    int result = 0;
-    while (::waitpid(child, &result, 0) < 0 && errno == EINTR) {
-    }
-    return sent && WIFEXITED(result) && WEXITSTATUS(result) == 0;
+// Outside words (a command's error output, CUPS's reason) as text for the
+// screen: code page 437, a control character as a space.
+std::string screenText(std::string_view words) {
+    std::string text = utf8ToCp437(words);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
 }
 
 }  // namespace
@@ -97,36 +46,47 @@ bool runSpoolCommand(const std::string& command, std::string_view job) {
 // One print job. A device job is written as it goes (the printer prints
 // while the program waits between letters); a folder job in blocks, so that a
 // run of many thousand lines is not a system call a line; a spool job is kept
-// and handed to the command whole at close.
+// and handed to the command whole at close. A PDF job lays out its pages as
+// it goes into a numbered file; a CUPS job is such a document, handed to the
+// queue at close.
 struct Printer::Job {
-    enum class Kind { Folder, Command, Device, Pdf } kind = Kind::Folder;
+    enum class Kind { Folder, Command, Device, Pdf, Cups } kind = Kind::Folder;
     int fd = -1;
-    std::string destination;
+    std::string destination;  // the file, command or queue
+    std::string file;         // the job's own file (folder, PDF and CUPS jobs)
+    std::string title;
     std::string spooled;  // command: the whole job; folder: the block not yet written
     bool utf8 = false;
     bool failed = false;
-    std::unique_ptr<PdfJob> pdf;  // a PDF job lays out its pages as it goes
+    int error = 0;  // the system's error at the first failed write
+    std::unique_ptr<PdfJob> pdf;
+
+    // Filled by finish when the job was not delivered.
+    std::string problem;
+    std::string kept;
 
     static constexpr size_t kFolderBlock = 64 * 1024;
 
     FileStatus send(std::string_view bytes) {
         if (failed) return status::kIoError;
-        if (kind == Kind::Device) return writeOut(bytes);
-        spooled.append(bytes);
-        if (kind == Kind::Folder && spooled.size() >= kFolderBlock) return flushBlock();
-        return status::kSuccess;
+        if (kind == Kind::Device) writeOut(bytes);
+        if (kind != Kind::Device) spooled.append(bytes);
+        if (kind == Kind::Folder && spooled.size() >= kFolderBlock) flushBlock();
+        return failed ? status::kIoError : status::kSuccess;
     }
 
-    FileStatus writeOut(std::string_view bytes) {
-        if (writeAll(fd, bytes)) return status::kSuccess;
+    void writeOut(std::string_view bytes) {
+        if (!writeAll(fd, bytes)) fail(errno);
+    }
+
+    void fail(int why) {
+        if (!failed) error = why;
         failed = true;
-        return status::kIoError;
     }
 
-    FileStatus flushBlock() {
-        FileStatus written = writeOut(spooled);
+    void flushBlock() {
+        writeOut(spooled);
         spooled.clear();
-        return written;
     }
 
     // The control bytes before, the record's text, the control bytes after.
@@ -135,31 +95,68 @@ struct Printer::Job {
         std::string_view text = trimRight(record);
         bytes += utf8 ? cp437ToUtf8(text) : std::string(text);
         bytes += after;
-        if (pdf) return pdf->feed(bytes) ? status::kSuccess : status::kIoError;
+        if (pdf) {
+            if (pdf->feed(bytes)) return status::kSuccess;
+            fail(pdf->writeError());
+            return status::kIoError;
+        }
         return send(bytes);
     }
 
-    FileStatus finish() {
-        bool delivered = !failed;
+    // Syncs and closes the job's own file; false (the file removed, as a
+    // job cut short is no use to anyone) when it was not written whole.
+    bool closeWhole() {
+        if (!failed && ::fsync(fd) != 0) fail(errno);
+        if (::close(fd) != 0) fail(errno);
+        fd = -1;
+        if (failed) ::unlink(file.c_str());
+        return !failed;
+    }
+
+    bool finishDocument() {
+        if (!pdf->finish()) fail(pdf->writeError());
+        return closeWhole();
+    }
+
+    bool finish() {
         switch (kind) {
             case Kind::Folder:
-                delivered = delivered && flushBlock().ok() && ::fsync(fd) == 0;
-                delivered = ::close(fd) == 0 && delivered;
-                break;
+                if (!failed) flushBlock();
+                if (closeWhole()) return true;
+                problem = systemWord(error);
+                return false;
             case Kind::Device:
-                delivered = ::close(fd) == 0 && delivered;
-                break;
-            case Kind::Command:
-                delivered = delivered && runSpoolCommand(destination, spooled);
-                break;
+                if (::close(fd) != 0) fail(errno);
+                if (!failed) return true;
+                problem = systemWord(error);
+                return false;
             case Kind::Pdf:
-                // A document not written whole is no use to anyone: it goes.
-                delivered = pdf->finish() && ::fsync(fd) == 0;
-                delivered = ::close(fd) == 0 && delivered;
-                if (!delivered) ::unlink(destination.c_str());
-                break;
+                if (finishDocument()) return true;
+                problem = systemWord(error);
+                return false;
+            case Kind::Command: {
+                SpoolOutcome outcome = runSpoolCommand(destination, spooled);
+                if (outcome.delivered) return true;
+                problem = outcome.problem;
+                (void)keepJob(std::string(kKeptJobs), ".PRN", spooled, kept);
+                return false;
+            }
+            case Kind::Cups: {
+                if (!finishDocument()) {
+                    problem = systemWord(error);
+                    return false;
+                }
+                CupsAnswer answer = submitToCups(destination, file, title);
+                if (answer.accepted) {
+                    ::unlink(file.c_str());
+                    return true;
+                }
+                problem = answer.reason;
+                kept = file;
+                return false;
+            }
         }
-        return delivered ? status::kSuccess : status::kNotDelivered;
+        return false;
     }
 };
 
@@ -173,19 +170,24 @@ Printer::~Printer() {
 
 bool Printer::isOpen() const { return job_ != nullptr; }
 
-FileStatus Printer::openOutput() {
+FileStatus Printer::openOutput(std::string_view title) {
     if (job_) return status::kAlreadyOpen;
     const Settings& settings = settings_ ? *settings_ : currentSettings();
     std::string where = settings.get("PRINTER", "folder:PRINTOUT");
     auto job = std::make_unique<Job>();
-    job->utf8 = upperAscii(settings.get("PRINTCHARS", "CP437")) == "UTF-8";
+    job->title = std::string(title);
     size_t colon = where.find(':');
     std::string kind = upperAscii(where.substr(0, colon == std::string::npos ? 0 : colon));
     std::string target = colon == std::string::npos ? std::string() : where.substr(colon + 1);
     if (target.empty()) return status::kNotDelivered;
+    auto openDocument = [&](const std::string& folder) {
+        job->fd = createJobFile(folder, ".PDF", job->file);
+        if (job->fd >= 0) job->pdf = std::make_unique<PdfJob>(job->fd, paperOf(settings), job->title);
+    };
     if (kind == "FOLDER") {
         job->kind = Job::Kind::Folder;
-        job->fd = createJobFile(target, job->destination);
+        job->fd = createJobFile(target, ".PRN", job->file);
+        job->destination = job->file;
     } else if (kind == "DEVICE") {
         job->kind = Job::Kind::Device;
         job->destination = target;
@@ -195,12 +197,19 @@ FileStatus Printer::openOutput() {
         job->destination = target;
     } else if (kind == "PDF") {
         job->kind = Job::Kind::Pdf;
-        job->utf8 = false;  // the document takes the code page 437 text itself
-        job->fd = createJobFile(target, job->destination, ".PDF");
-        if (job->fd >= 0) job->pdf = std::make_unique<PdfJob>(job->fd);
+        openDocument(target);
+        job->destination = job->file;
+    } else if (kind == "CUPS") {
+        job->kind = Job::Kind::Cups;
+        job->destination = target;
+        openDocument(std::string(kKeptJobs));
     } else {
         return status::kNotDelivered;
     }
+    // A spooler takes text in UTF-8; a printer on a device or a job file
+    // keeps the PC's bytes. A document takes the code page 437 text itself.
+    bool spooler = job->kind == Job::Kind::Command;
+    job->utf8 = !job->pdf && upperAscii(settings.get("PRINTCHARS", spooler ? "UTF-8" : "CP437")) == "UTF-8";
     if (job->kind != Job::Kind::Command && job->fd < 0) return status::kNotDelivered;
     job_ = std::move(job);
     return status::kSuccess;
@@ -208,10 +217,12 @@ FileStatus Printer::openOutput() {
 
 FileStatus Printer::close() {
     if (!job_) return status::kNotOpen;
-    FileStatus result = job_->finish();
+    bool delivered = job_->finish();
     destination_ = job_->destination;
+    problem_ = delivered ? std::string() : screenText(job_->problem);
+    kept_ = delivered ? std::string() : job_->kept;
     job_.reset();
-    return result;
+    return delivered ? status::kSuccess : status::kNotDelivered;
 }
 
 FileStatus Printer::write(std::string_view record) {
@@ -230,8 +241,10 @@ FileStatus Printer::writeNewPage(std::string_view record) {
     return job_->line(kFormFeed, record, kCarriageReturn);
 }
 
-void Printer::setLabelLayout(LabelLayout layout) {
-    if (job_ && job_->pdf) job_->pdf->setLabels(layout);
+bool Printer::setLabelLayout(LabelLayout layout) {
+    if (!job_ || !job_->pdf) return false;
+    job_->pdf->setLabels(layout);
+    return true;
 }
 
 }  // namespace meridock

@@ -1,12 +1,20 @@
 #include "services/printing/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "services/base/settings.h"
 #include "services/testing.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace meridock {
 namespace {
@@ -60,11 +68,37 @@ TEST(PrinterTest, BytesOfEachLine) {
     }
 }
 
-TEST(PrinterTest, PrintedTextInUtf8) {
+// Code page 437 bytes stay as they are for a file or a device, unless
+// PRINTCHARS says otherwise; a spool command gets UTF-8 unless it says CP437.
+TEST(PrinterTest, CharacterSetOfPrintedText) {
     testing::OfficeFolder folder;
-    ASSERT_EQ(printJob(Settings::parse("PRINTCHARS=UTF-8"), [](Printer& p) { p.write("Caf\x82 \xB0"); }),
-              status::kSuccess);
-    EXPECT_EQ(folder.read("PRINTOUT/JOB0001.PRN"), "Caf\xC3\xA9 \xE2\x96\x91\r\n");
+    folder.write("lp0", "");
+    const std::string device = "PRINTER=device:" + (folder.path() / "lp0").string();
+    const std::string spooler = "PRINTER=command:cat > spooled.prn";
+    const std::string cp437 = "Caf\x82 \xB0\r\n", utf8 = "Caf\xC3\xA9 \xE2\x96\x91\r\n";
+    struct Case {
+        std::string settings;
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"", "PRINTOUT/JOB0001.PRN", cp437},
+        {"PRINTCHARS=UTF-8", "PRINTOUT/JOB0001.PRN", utf8},
+        {"PRINTCHARS=utf-8", "PRINTOUT/JOB0001.PRN", utf8},
+        {device, "lp0", cp437},
+        {device + "\nPRINTCHARS=UTF-8", "lp0", utf8},
+        {spooler, "spooled.prn", utf8},
+        {spooler + "\nPRINTCHARS=CP437", "spooled.prn", cp437},
+        {spooler + "\nPRINTCHARS=UTF-8", "spooled.prn", utf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        fs::remove_all("PRINTOUT");
+        folder.write("lp0", "");
+        ASSERT_EQ(printJob(Settings::parse(c.settings), [](Printer& p) { p.write("Caf\x82 \xB0"); }),
+                  status::kSuccess);
+        EXPECT_EQ(folder.read(c.file), c.bytes);
+    }
 }
 
 TEST(PrinterTest, EachJobIsANewNumberedFile) {
@@ -158,6 +192,188 @@ TEST(PrinterTest, UndeliveredJobFails) {
         EXPECT_EQ(closed, status::kNotDelivered) << closed.text();
         EXPECT_FALSE(printer.isOpen());
     }
+}
+
+// Sessions printing at the same moment each get a number of their own: no
+// job is written over or mixed with another.
+TEST(PrinterTest, JobNumbersAreUniqueAcrossSessions) {
+    testing::OfficeFolder folder;
+    constexpr int kSessions = 6, kJobsEach = 15;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> sessions;
+    for (int s = 0; s < kSessions; ++s) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(start[1]);
+            char go;
+            bool ok = ::read(start[0], &go, 1) == 0;  // all start when the pipe closes
+            for (int j = 0; j < kJobsEach && ok; ++j) {
+                Printer printer{Settings{}};
+                ok = printer.openOutput().ok();
+                for (int line = 0; line < 50 && ok; ++line)
+                    ok = printer.write("SESSION " + std::to_string(s) + " JOB " + std::to_string(j)).ok();
+                ok = printer.close().ok() && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        sessions.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t child : sessions) {
+        int result = 0;
+        ASSERT_EQ(::waitpid(child, &result, 0), child);
+        EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    }
+    std::set<std::string> jobs;
+    for (const auto& entry : fs::directory_iterator("PRINTOUT")) {
+        std::string text = folder.read("PRINTOUT/" + entry.path().filename().string());
+        std::string line = text.substr(0, text.find("\r\n") + 2);
+        std::string whole;
+        for (int n = 0; n < 50; ++n) whole += line;
+        EXPECT_EQ(text, whole) << entry.path();
+        jobs.insert(line);
+    }
+    EXPECT_EQ(jobs.size(), size_t(kSessions * kJobsEach));
+    for (int n = 1; n <= kSessions * kJobsEach; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "PRINTOUT/JOB%04d.PRN", n);
+        EXPECT_TRUE(folder.exists(name)) << name;
+    }
+}
+
+// What became of a job printed in a child process whose files may grow to
+// `limit` bytes at most (a disk that fills up): the close status's first
+// character, the problem, and the job files left in the folder.
+struct CutShort {
+    char status;
+    std::string problem;
+    std::vector<std::string> files;
+};
+
+CutShort printWithFileLimit(const std::string& settingsText, rlim_t limit, const std::string& folderName) {
+    int report[2];
+    if (::pipe(report) != 0) return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        rlimit small{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        Settings settings = Settings::parse(settingsText);
+        Printer printer(settings);
+        std::string said = "?";
+        if (printer.openOutput().ok()) {
+            for (int n = 0; n < 20000; ++n) printer.writeAdvancing(1, "Line " + std::to_string(n) + " of a long job");
+            FileStatus closed = printer.close();
+            said = std::string(1, closed.first()) + printer.lastProblem();
+        }
+        (void)!::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    CutShort result{said.empty() ? '?' : said[0], said.empty() ? "" : said.substr(1), {}};
+    std::error_code error;
+    for (fs::directory_iterator it(folderName, error), end; !error && it != end; it.increment(error))
+        result.files.push_back(it->path().filename().string());
+    return result;
+}
+
+// A job the disk cannot hold is reported with the system's reason and is
+// not left behind cut short under the name of a whole job.
+TEST(PrinterTest, AJobCutShortByAFullDiskIsNotLeftAsIfWhole) {
+    testing::OfficeFolder folder;
+    struct Case {
+        const char* what;
+        std::string settings;
+        const char* folderName;
+    };
+    const Case cases[] = {
+        {"a job file", "PRINTER=folder:PRINTOUT", "PRINTOUT"},
+        {"a PDF job", "PRINTER=pdf:OUT\nPAPER=letter", "OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CutShort result = printWithFileLimit(c.settings, 20000, c.folderName);
+        EXPECT_EQ(result.status, '9');
+        EXPECT_EQ(result.problem, std::strerror(EFBIG));
+        EXPECT_TRUE(result.files.empty()) << result.files.front();
+    }
+    // Room enough: the same job is whole.
+    CutShort whole = printWithFileLimit("PRINTER=folder:ROOMY", 10'000'000, "ROOMY");
+    EXPECT_EQ(whole.status, '0') << whole.problem;
+    EXPECT_EQ(whole.files, std::vector<std::string>{"JOB0001.PRN"});
+}
+
+TEST(PrinterTest, AFullDeviceIsReported) {
+    testing::OfficeFolder folder;
+    Settings settings = Settings::parse("PRINTER=device:/dev/full");
+    Printer printer(settings);
+    ASSERT_EQ(printer.openOutput(), status::kSuccess);
+    EXPECT_EQ(printer.write("A LINE"), status::kIoError);
+    EXPECT_EQ(printer.close(), status::kNotDelivered);
+    EXPECT_EQ(printer.lastProblem(), std::strerror(ENOSPC));
+    EXPECT_EQ(printer.lastKeptJob(), "");
+}
+
+// A spool command that refuses the job: its first line of error output is
+// the problem, and the whole job is kept in PRINTOUT/ to be printed again.
+TEST(PrinterTest, ARefusedSpoolJobIsKeptWhole) {
+    testing::OfficeFolder folder;
+    const std::string big(300'000, 'x');
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string problem;
+        std::string job;
+    };
+    const Case cases[] = {
+        {"a refusal in words", "cat >/dev/null; printf '\\nlp: The printer or class does not exist.\\nmore\\n' >&2; exit 1",
+         "lp: The printer or class does not exist.", "A LINE"},
+        {"a command that is not there", "/no/such/lp -d office", "not found", "A LINE"},
+        {"no words, an exit code", "cat >/dev/null; exit 3", "ended with exit code 3", "A LINE"},
+        {"a command that stops reading", "head -c 10 >/dev/null", "did not read the whole job", big},
+        {"a signal", "kill -TERM $$", "ended by signal 15", "A LINE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("PRINTOUT");
+        Settings settings = Settings::parse("PRINTER=command:" + c.command);
+        Printer printer(settings);
+        ASSERT_EQ(printer.openOutput(), status::kSuccess);
+        printer.write(c.job);
+        printer.writeNewPage("END");
+        EXPECT_EQ(printer.close(), status::kNotDelivered);
+        EXPECT_NE(printer.lastProblem().find(c.problem), std::string::npos) << printer.lastProblem();
+        EXPECT_EQ(printer.lastKeptJob(), "PRINTOUT/JOB0001.PRN");
+        EXPECT_EQ(folder.read("PRINTOUT/JOB0001.PRN"), c.job + "\r\n\fEND\r");
+    }
+}
+
+// Error output is read while the job goes in: a command that says much
+// before it reads is not left waiting, and its job is delivered.
+TEST(PrinterTest, ASpoolCommandThatTalksMuchIsServed) {
+    testing::OfficeFolder folder;
+    Settings settings =
+        Settings::parse("PRINTER=command:head -c 300000 /dev/zero | tr '\\0' w >&2; cat > spooled.prn");
+    Printer printer(settings);
+    ASSERT_EQ(printer.openOutput(), status::kSuccess);
+    std::string expected;
+    for (int n = 0; n < 10000; ++n) {
+        printer.write("Line " + std::to_string(n));
+        expected += "Line " + std::to_string(n) + "\r\n";
+    }
+    EXPECT_EQ(printer.close(), status::kSuccess) << printer.lastProblem();
+    EXPECT_EQ(folder.read("spooled.prn"), expected);
+    EXPECT_EQ(printer.lastProblem(), "");
+    EXPECT_FALSE(folder.exists("PRINTOUT"));
 }
 
 TEST(PrinterTest, OpenModeFaults) {
