@@ -16,9 +16,12 @@ namespace meridock {
 //   PRINTER    where LPT1: jobs go: "folder:PRINTOUT" (default; a new numbered
 //              file a job), "command:lp -d NAME" (piped to a spool command),
 //              "device:/dev/usb/lp0" (written to a device file),
-//              "pdf:PRINTOUT" (a new numbered PDF a job, see pdf_job.h)
-//   PRINTCHARS character set of printed text: "CP437" (default, bytes as they
-//              are) or "UTF-8"
+//              "pdf:PRINTOUT" (a new numbered PDF a job, see pdf_job.h),
+//              "cups:QUEUE" (a PDF a job, submitted to a CUPS queue)
+//   PRINTCHARS character set of printed text: "CP437" or "UTF-8"; default
+//              UTF-8 for a spool command, else CP437 (bytes as they are)
+//   PAPER      paper of PDF and CUPS jobs: "letter" or "a4"; default the
+//              system's paper size (see paper.h)
 //   C, D, ...  drive letters: directory for that drive (C defaults to $HOME,
 //              others to the current directory)
 //   COM1..COM4 serial devices (defaults /dev/ttyS0 .. /dev/ttyS3)

@@ -11,25 +11,22 @@
 
 #include "services/printing/printer.h"
 #include "services/base/settings.h"
+#include "services/printing/pdf_testing.h"
 #include "services/testing.h"
 
 namespace meridock {
 namespace {
 
+using testing::find;
+using testing::havePopplerTools;
+using testing::output;
+using testing::pageCount;
+using testing::pageText;
+using testing::Word;
+using testing::wordsOf;
+
 // Points (1/72 inch), as pdftotext gives them and pdftoppm at 72 dots an inch.
 constexpr double kInch = 72;
-
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
-bool havePopplerTools() { return std::system("command -v pdftoppm pdftotext pdfinfo >/dev/null 2>&1") == 0; }
 
 // Prints one job to a PDF in OUT/ on the paper given; the document's path.
 std::string printPdf(const std::function<void(Printer&)>& lines, std::string_view paper = "letter") {
@@ -39,39 +36,6 @@ std::string printPdf(const std::function<void(Printer&)>& lines, std::string_vie
     lines(printer);
     EXPECT_EQ(printer.close(), status::kSuccess);
     return printer.lastDestination();
-}
-
-struct Word {
-    std::string text;
-    double xMin, yMin, xMax, yMax;
-};
-
-// The words of a page with their boxes, as pdftotext reads them back:
-// lines <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>.
-std::vector<Word> wordsOf(const std::string& pdf, int page) {
-    std::string html = output("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                              pdf + "' -");
-    std::vector<Word> words;
-    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
-        Word w;
-        char text[256] = {};
-        if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]",
-                        &w.xMin, &w.yMin, &w.xMax, &w.yMax, text) == 5) {
-            w.text = text;
-            words.push_back(w);
-        }
-    }
-    return words;
-}
-
-const Word* find(const std::vector<Word>& words, std::string_view text) {
-    for (const Word& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
-}
-
-std::string pageText(const std::string& pdf, int page) {
-    return output("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
 }
 
 // A page rendered in grey at 72 dots an inch: one byte a point.
@@ -96,14 +60,6 @@ Raster render(const std::string& pdf, int page) {
     raster.pixels = pgm.substr(size_t(consumed) + 1);
     if (raster.pixels.size() != size_t(raster.width * raster.height)) raster = {};
     return raster;
-}
-
-int pageCount(const std::string& pdf) {
-    std::string info = output("pdfinfo '" + pdf + "'");
-    size_t at = info.find("\nPages:");
-    int pages = -1;
-    if (at != std::string::npos) std::sscanf(info.c_str() + at, "\nPages: %d", &pages);
-    return pages;
 }
 
 // A letter as the letter run prints it: the date after six lines, the
