@@ -32,6 +32,28 @@ class ServerSchema {
     std::string connection_;
 };
 
+// A server of the test's own, for a test that stops and starts it: made by
+// scripts/test-server in a temporary folder, stopped and removed at the end.
+class PrivateServer {
+  public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    // The connection string; empty when the server did not start.
+    const std::string& connection() const { return connection_; }
+    // pg_ctl stop -m immediate: the server stops at once, as in a crash.
+    bool stopImmediately() const;
+    bool start() const;
+
+  private:
+    std::string command(const std::string& action, const std::string& mode) const;
+
+    std::string folder_;
+    std::string connection_;
+};
+
 // A record engine on the server, in the schema of the ServerSchema made
 // last and still there (for the tables of engines under test).
 std::unique_ptr<RecordEngine> makeTestServerEngine(const std::string& name,

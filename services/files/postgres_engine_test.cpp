@@ -216,10 +216,11 @@ std::string serverSocketOf(const std::string& connection) {
     return host[1].str() + "/.s.PGSQL." + (hasPort ? port[1].str() : "5432");
 }
 
-// The connection string through the proxy of the test under way.
-std::string proxied;
-std::unique_ptr<RecordEngine> makeProxiedEngine(const std::string& name, const RecordShape& shape) {
-    return makePostgresEngine(proxied, name, shape);
+// The connection string of the engines the test under way makes.
+std::string engineConnection;
+std::unique_ptr<RecordEngine> makeEngineOnTestConnection(const std::string& name,
+                                                         const RecordShape& shape) {
+    return makePostgresEngine(engineConnection, name, shape);
 }
 
 class ServerEngineTest : public ::testing::Test {
@@ -229,7 +230,7 @@ class ServerEngineTest : public ::testing::Test {
             GTEST_SKIP() << "no test server: run by ./test or scripts/test-server run";
         schema_.emplace();
         proxy_.emplace(serverSocketOf(schema_->connection()));
-        proxied = schema_->connection() + " host=" + proxy_->folder().string();
+        engineConnection = schema_->connection() + " host=" + proxy_->folder().string();
     }
 
     // A file on the server holding the keys given, closed.
@@ -307,7 +308,7 @@ TEST_F(ServerEngineTest, ChangeWithALostReplyIsMadeExactlyOnce) {
             SCOPED_TRACE(std::string(fault.what) + ", " + c.what);
             std::string name = "CASE" + std::to_string(++round) + ".DAT";
             fill({"B", "D"}, name);
-            IndexedFile file(name, kRecordLength, 0, 20, makeProxiedEngine);
+            IndexedFile file(name, kRecordLength, 0, 20, makeEngineOnTestConnection);
             ASSERT_EQ(file.openUpdate(), status::kSuccess);
             std::string warm = record("B");
             ASSERT_EQ(file.read(warm), status::kSuccess);
@@ -334,7 +335,7 @@ TEST_F(ServerEngineTest, ChangeWithALostReplyIsMadeExactlyOnce) {
 // server) go on without a word: the next operation connects again.
 TEST_F(ServerEngineTest, OperationsGoOnAfterTheConnectionIsDropped) {
     fill({"A", "B", "C", "D", "E"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeProxiedEngine);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec = record("C");
     proxy_->cutAll();
@@ -356,7 +357,7 @@ TEST_F(ServerEngineTest, OperationsGoOnAfterTheConnectionIsDropped) {
 TEST_F(ServerEngineTest, ServerAwayGivesUnreachableWithTheReason) {
     fill({"A"});
     proxy_->refuse(true);
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeProxiedEngine);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
     EXPECT_EQ(file.openUpdate(), status::kUnreachable);
     EXPECT_FALSE(file.isOpen());
     EXPECT_NE(file.lastReason().find("server"), std::string::npos) << file.lastReason();
@@ -385,7 +386,7 @@ TEST_F(ServerEngineTest, PagingOnCostsAtMostOneRoundTripAPage) {
             ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
     }
     constexpr int kPageRows = 20;
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeProxiedEngine);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string last = record("");
     std::string rec;
@@ -472,15 +473,15 @@ TEST_F(ServerEngineTest, AnAccountWithoutRightsGetsTheRefusal) {
     sql("CREATE ROLE " + clerk + " LOGIN; GRANT USAGE ON SCHEMA " + schema_->name() + " TO " +
         clerk);
     std::string asClerk = schema_->connection() + " user=" + clerk;
-    proxied = asClerk;
+    engineConnection = asClerk;
     {
-        IndexedFile file("NEW.DAT", kRecordLength, 0, 20, makeProxiedEngine);
+        IndexedFile file("NEW.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
         EXPECT_EQ(file.openUpdate(), status::kIoError);
         EXPECT_NE(file.lastReason().find("permission denied"), std::string::npos)
             << file.lastReason();
 
         sql("GRANT SELECT ON ALL TABLES IN SCHEMA " + schema_->name() + " TO " + clerk);
-        IndexedFile existing("MERIDOCK.DAT", kRecordLength, 0, 20, makeProxiedEngine);
+        IndexedFile existing("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
         ASSERT_EQ(existing.openUpdate(), status::kSuccess) << existing.lastReason();
         std::string rec;
         ASSERT_EQ(existing.readNext(rec), status::kSuccess);
@@ -491,6 +492,47 @@ TEST_F(ServerEngineTest, AnAccountWithoutRightsGetsTheRefusal) {
     }
     sql("DROP OWNED BY " + clerk + "; DROP ROLE " + clerk);
     EXPECT_EQ(contents(), "A=body of A;");
+}
+
+// The server stopped at once and started again (pg_ctl stop -m immediate)
+// while a file is open: while it is away reads and changes give "91"; once
+// it is back they go on by themselves, and every change acknowledged before
+// the stop is there.
+TEST(ServerRestartTest, TheFileGoesOnAfterAnImmediateRestart) {
+    if (!testing::testServerAvailable())
+        GTEST_SKIP() << "no test server: run by ./test or scripts/test-server run";
+    testing::OfficeFolder folder;
+    testing::PrivateServer server;
+    ASSERT_FALSE(server.connection().empty()) << "the private server did not start";
+    engineConnection = server.connection();
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+    ASSERT_EQ(file.openUpdate(), status::kCreated);
+    for (std::string_view key : {"A", "B", "C", "D"})
+        ASSERT_EQ(file.write(record(key)), status::kSuccess);
+    std::string rec;
+    ASSERT_EQ(file.start(Relation::NotLess, record("")), status::kSuccess);
+    ASSERT_EQ(file.readNext(rec), status::kSuccess);
+
+    ASSERT_TRUE(server.stopImmediately());
+    rec = record("C");
+    EXPECT_EQ(file.read(rec), status::kUnreachable);
+    EXPECT_FALSE(file.lastReason().empty());
+    EXPECT_EQ(file.write(record("E", "typed while away")), status::kUnreachable);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(file.write(record("E", "typed while away")), status::kSuccess) << file.lastReason();
+    EXPECT_EQ(file.read(rec), status::kSuccess) << file.lastReason();
+
+    ASSERT_TRUE(server.stopImmediately());
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(file.rewrite(record("B", "mine"), record("B")), status::kSuccess)
+        << file.lastReason();
+    ASSERT_TRUE(server.stopImmediately());
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(file.start(Relation::NotLess, record("")), status::kSuccess) << file.lastReason();
+    std::string seen;
+    while (file.readNext(rec).ok())
+        seen += keyOf(rec) + "=" + std::string(trimRight(rec.substr(20))) + ";";
+    EXPECT_EQ(seen, "A=;B=mine;C=;D=;E=typed while away;");
 }
 
 // What the screen may show of a connection string: which server and

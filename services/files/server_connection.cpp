@@ -88,9 +88,11 @@ ServerConnection::Reply ServerConnection::replyFor(pg_result* result) {
     reason_ = oneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(connection_));
     if (reason_.empty()) reason_ = oneLine(PQerrorMessage(connection_));
     if (reason_.empty()) reason_ = "the connection to the server was lost";
-    // Class 08 is a connection failure; 57P01-57P05 say the server is going
-    // away (shut down, restarted, crashed), and the connection with it.
-    bool lost = !result || PQstatus(connection_) != CONNECTION_OK ||
+    // The server gives every refusal a SQLSTATE; an error without one is
+    // libpq's own, when the connection broke (the connection may still look
+    // good: libpq marks it bad later). Class 08 is a connection failure, and
+    // 57P01-57P05 say the server is going away, the connection with it.
+    bool lost = !result || reply.state.empty() || PQstatus(connection_) != CONNECTION_OK ||
                 reply.state.starts_with("08") || reply.state.starts_with("57P");
     reply.outcome = lost ? Outcome::Lost : Outcome::Refused;
     if (lost) disconnect();
