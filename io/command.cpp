@@ -29,6 +29,9 @@ const char* const kIoUsage =
     "      clients that are probably the same person or company\n"
     "  birthdays [--next N]\n"
     "      individuals whose birthday falls in the next N days (30 unless given)\n"
+    "  copy --to CONNECTION | copy --from CONNECTION\n"
+    "      the client and memo files to the PostgreSQL server the libpq connection string\n"
+    "      names, or from it into this folder's files; only into files without clients\n"
     "\n"
     "fields: SORT-KEY TITLE NAME SUFFIX SALUTATION-NAME ADDRESS-1 ADDRESS-2 CITY STATE ZIP\n"
     "        HOME-PHONE WORK-PHONE COMMENT BIRTH-DATE CONTACT RECORD-TYPE MEMO-LINE-1..8,\n"
@@ -121,7 +124,7 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
             return command;
         }
         if (arg == "--folder" || arg == "--format" || arg == "--select" || arg == "--output" || arg == "--map" ||
-            arg == "--columns" || arg == "--kind" || arg == "--next") {
+            arg == "--columns" || arg == "--kind" || arg == "--next" || arg == "--to" || arg == "--from") {
             std::optional<std::string> given = value();
             if (!given) return fail(arg + " needs a value");
             if (arg == "--folder") {
@@ -137,6 +140,11 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
                 else return fail("--select is all, individuals or companies");
             } else if (arg == "--output") {
                 command.file = *given;
+            } else if (arg == "--to" || arg == "--from") {
+                if (verb != IoCommand::Verb::Copy || !command.server.empty())
+                    return fail("copy goes with one of --to and --from");
+                command.copy = arg == "--to" ? CopyDirection::ToServer : CopyDirection::FromServer;
+                command.server = *given;
             } else if (arg == "--map") {
                 if (auto problem = command.import.mapping.addMapping(*given)) return fail(*problem);
             } else if (arg == "--columns") {
@@ -165,6 +173,7 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
             else if (arg == "import") verb = IoCommand::Verb::Import;
             else if (arg == "duplicates") verb = IoCommand::Verb::Duplicates;
             else if (arg == "birthdays") verb = IoCommand::Verb::Birthdays;
+            else if (arg == "copy") verb = IoCommand::Verb::Copy;
             else if (arg == "help") verb = IoCommand::Verb::Help;
             else return fail("unknown command " + arg);
         } else if (verb == IoCommand::Verb::Import && command.file.empty()) {
@@ -176,6 +185,8 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
     if (!verb) return fail("no command given");
     command.verb = *verb;
     if (command.verb == IoCommand::Verb::Import && command.file.empty()) return fail("import needs a file");
+    if (command.verb == IoCommand::Verb::Copy && command.server.empty())
+        return fail("copy needs --to CONNECTION or --from CONNECTION");
     if (command.verb == IoCommand::Verb::Undo && !command.file.empty())
         return fail("import --undo takes no file");
     if (command.verb == IoCommand::Verb::Import && !formatGiven &&
@@ -209,6 +220,8 @@ int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out
             out << duplicateReport(findDuplicates(*entries));
             return kDone;
         }
+        case IoCommand::Verb::Copy:
+            return runCopy(command.copy, command.server, out, err);
         case IoCommand::Verb::Birthdays: {
             auto entries = readEntries(err);
             if (!entries) return kNothingDone;

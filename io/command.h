@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "io/copy.h"
 #include "io/import.h"
 
 namespace meridock {
@@ -12,7 +13,7 @@ class Clock;
 
 // A command line of meridock-io, taken apart.
 struct IoCommand {
-    enum class Verb { Export, Import, Undo, Duplicates, Birthdays, Help };
+    enum class Verb { Export, Import, Undo, Duplicates, Birthdays, Copy, Help };
     Verb verb = Verb::Help;
     std::string folder;  // --folder: the office folder, else the current directory
     ExchangeFormat format = ExchangeFormat::Csv;
@@ -20,6 +21,8 @@ struct IoCommand {
     std::string file;  // import: the file read; export: --output (empty: standard output)
     ImportOptions import;
     int days = 30;
+    CopyDirection copy = CopyDirection::ToServer;
+    std::string server;  // copy --to / --from: the libpq connection string
 };
 
 // The usage text.

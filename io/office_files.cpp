@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "services/files/file_names.h"
+#include "services/files/record_engine.h"
 #include "services/base/fixed_text.h"
 
 namespace meridock {
@@ -32,7 +33,8 @@ std::string openFailure(std::string_view what, std::string_view fileName, FileSt
 }
 
 std::optional<std::string> OfficeFiles::open(Missing missing) {
-    if (!exists(clients_.name())) {
+    // On a server the tables are made on first use, as the folder's files are.
+    if (!officeServer() && !exists(clients_.name())) {
         if (missing == Missing::Refuse) return "there is no client file MERIDOCK.DAT in this folder";
         if (missing == Missing::TakeAsEmpty) return std::nullopt;
     }
