@@ -1,12 +1,15 @@
 // The client file through the record file service, side by side with the
 // same work done directly on SQLite with prepared statements, at the same
-// durability (WAL, synchronous=FULL, exclusive locking, each change its own
-// transaction). 100,000 client records of 260 bytes with surname keys.
+// durability (WAL, synchronous=FULL, each change its own transaction), and
+// with the file shared as the service shares it (no transaction left open
+// between operations, a memory map). A third side does the same on SQLite
+// held by one program alone (exclusive locking), which is what sharing
+// costs. 100,000 client records of 260 bytes with surname keys.
 //
 // Each phase is one row: its time is the service's (the CPU column counts
-// both sides), direct_us and service_us the cost of one record (or one
-// operation) on each side, x_direct their ratio. Later phases work on the
-// files the load made.
+// every side), direct_us, exclusive_us and service_us the cost of one record
+// (or one operation) on each side, x_direct and x_exclusive the service's
+// ratio to each. Later phases work on the files the load made.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -157,22 +160,25 @@ fs::path benchFolder() {
 
 const std::string kServiceFile = "SERVICE.DAT";
 const std::string kDirectFile = "DIRECT.DB";
+const std::string kExclusiveFile = "EXCLUSIVE.DB";
 
 // Direct SQLite: the same table, pragmas and statements as a plain program
-// would use them.
+// would use them, shared or held alone.
 struct Direct {
     sqlite3* db = nullptr;
     sqlite3_stmt *insert = nullptr, *update = nullptr, *remove = nullptr, *lookup = nullptr,
                  *forward = nullptr, *backward = nullptr;
 
-    explicit Direct(bool create) {
-        fs::path path = benchFolder() / kDirectFile;
+    Direct(bool create, bool exclusive) {
+        fs::path path = benchFolder() / (exclusive ? kExclusiveFile : kDirectFile);
         if (create) fs::remove(path);
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(db,
-                     "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
-                     "PRAGMA journal_mode=WAL;",
+                     exclusive ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
+                                 "PRAGMA journal_mode=WAL;"
+                               : "PRAGMA synchronous=FULL; PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824;"
+                                 "PRAGMA journal_mode=WAL;",
                      nullptr, nullptr, nullptr);
         if (create)
             sqlite3_exec(db, "CREATE TABLE records(key BLOB PRIMARY KEY, record BLOB) WITHOUT ROWID", nullptr,
@@ -226,54 +232,61 @@ struct Service {
 // A phase run on its own (a filtered run) finds the files loaded: when the
 // load has not made them, they are loaded here in one transaction each.
 void prepareFiles() {
-    fs::path service = benchFolder() / kServiceFile, direct = benchFolder() / kDirectFile;
-    if (fs::exists(service) && fs::exists(direct)) return;
-    { Direct d(true); }
+    fs::path service = benchFolder() / kServiceFile, direct = benchFolder() / kDirectFile,
+             exclusive = benchFolder() / kExclusiveFile;
+    if (fs::exists(service) && fs::exists(direct) && fs::exists(exclusive)) return;
+    { Direct d(true, false); }
+    { Direct e(true, true); }
     { Service s(true); }
-    for (const fs::path& path : {service, direct}) insertRecords(path, workload().records);
+    for (const fs::path& path : {service, direct, exclusive}) insertRecords(path, workload().records);
 }
 
-// Both sides of a phase, opened outside the clock.
+// The sides of a phase, opened outside the clock.
 struct Sides {
-    Direct direct;
+    Direct direct, exclusive;
     Service service;
-    explicit Sides(bool create) : direct(create), service(create) {}
+    explicit Sides(bool create) : direct(create, false), exclusive(create, true), service(create) {}
 };
 
-// Runs a phase on both sides in turns of `chunk` units (which side goes first
-// alternates), so that both see the same disk and machine load; a durable
-// write costs what the disk's flush costs at that moment. The row's time is
-// the service's; the counters give both sides per unit of work and the ratio.
+// Runs a phase on every side in turns of `chunk` units (which side goes
+// first turns round), so that all see the same disk and machine load; a
+// durable write costs what the disk's flush costs at that moment. The row's
+// time is the service's; the counters give each side per unit of work and
+// the service's ratios.
 template <typename DirectWork, typename ServiceWork>
 void runPhase(benchmark::State& state, bool create, int units, int chunk, int itemsPerUnit,
               DirectWork directWork, ServiceWork serviceWork) {
     fs::current_path(benchFolder());
     if (!create) prepareFiles();
-    double directTotal = 0, serviceTotal = 0;
+    constexpr int kSides = 3;  // direct, exclusive, service
+    const char* const failures[kSides] = {"direct side failed", "exclusive side failed", "service side failed"};
+    double totals[kSides] = {};
     for (auto _ : state) {
         auto sides = std::make_unique<Sides>(create);
-        double direct = 0, service = 0;
+        double took[kSides] = {};
         for (int begin = 0, turn = 0; begin < units; begin += chunk, ++turn) {
             int end = std::min(units, begin + chunk);
-            for (int side = 0; side < 2; ++side) {
-                bool serviceSide = (side + turn) % 2 == 1;
+            for (int n = 0; n < kSides; ++n) {
+                int side = (n + turn) % kSides;
                 auto started = Clock::now();
-                bool ok = serviceSide ? serviceWork(sides->service, begin, end) : directWork(sides->direct, begin, end);
-                double took = std::chrono::duration<double>(Clock::now() - started).count();
-                (serviceSide ? service : direct) += took;
-                if (!ok) state.SkipWithError(serviceSide ? "service side failed" : "direct side failed");
+                bool ok = side == 2   ? serviceWork(sides->service, begin, end)
+                          : side == 1 ? directWork(sides->exclusive, begin, end)
+                                      : directWork(sides->direct, begin, end);
+                took[side] += std::chrono::duration<double>(Clock::now() - started).count();
+                if (!ok) state.SkipWithError(failures[side]);
             }
         }
-        state.SetIterationTime(service);
-        directTotal += direct;
-        serviceTotal += service;
+        state.SetIterationTime(took[2]);
+        for (int side = 0; side < kSides; ++side) totals[side] += took[side];
         sides.reset();
     }
     double items = double(state.iterations()) * units * itemsPerUnit;
     state.SetItemsProcessed(int64_t(items));
-    state.counters["direct_us"] = directTotal * 1e6 / items;
-    state.counters["service_us"] = serviceTotal * 1e6 / items;
-    state.counters["x_direct"] = directTotal > 0 ? serviceTotal / directTotal : 0;
+    state.counters["direct_us"] = totals[0] * 1e6 / items;
+    state.counters["exclusive_us"] = totals[1] * 1e6 / items;
+    state.counters["service_us"] = totals[2] * 1e6 / items;
+    state.counters["x_direct"] = totals[0] > 0 ? totals[2] / totals[0] : 0;
+    state.counters["x_exclusive"] = totals[1] > 0 ? totals[2] / totals[1] : 0;
 }
 
 constexpr int kWriteChunk = 500;
@@ -421,24 +434,29 @@ void keyChange(benchmark::State& state) {
 void open(benchmark::State& state) {
     fs::current_path(benchFolder());
     prepareFiles();
-    double directTotal = 0, serviceTotal = 0;
+    double directTotal = 0, exclusiveTotal = 0, serviceTotal = 0;
     for (auto _ : state) {
         auto started = Clock::now();
-        auto direct = std::make_unique<Direct>(false);
-        auto between = Clock::now();
+        auto direct = std::make_unique<Direct>(false, false);
+        auto directOpen = Clock::now();
+        auto exclusive = std::make_unique<Direct>(false, true);
+        auto exclusiveOpen = Clock::now();
         IndexedFile file(kServiceFile, kRecordLength);
         FileStatus opened = file.openUpdate();
         auto ended = Clock::now();
-        double service = std::chrono::duration<double>(ended - between).count();
-        directTotal += std::chrono::duration<double>(between - started).count();
+        double service = std::chrono::duration<double>(ended - exclusiveOpen).count();
+        directTotal += std::chrono::duration<double>(directOpen - started).count();
+        exclusiveTotal += std::chrono::duration<double>(exclusiveOpen - directOpen).count();
         serviceTotal += service;
         state.SetIterationTime(service);
         if (!opened.ok()) state.SkipWithError("open");
     }
     double runs = double(state.iterations());
     state.counters["direct_us"] = directTotal * 1e6 / runs;
+    state.counters["exclusive_us"] = exclusiveTotal * 1e6 / runs;
     state.counters["service_us"] = serviceTotal * 1e6 / runs;
     state.counters["x_direct"] = serviceTotal / directTotal;
+    state.counters["x_exclusive"] = serviceTotal / exclusiveTotal;
 }
 
 BENCHMARK(load)->Name("files/load")->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "io/io_fixture.h"
+#include "services/files/file_hold.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -297,18 +299,18 @@ TEST(ImportTest, VcardsFromAnotherProgram) {
     EXPECT_EQ(testing::memoRecords()[0].substr(20, 60), padRight("Met at the fair.", 60));
 }
 
-TEST(ImportTest, FilesInUseByARunningMeridockAreLeftAlone) {
+TEST(ImportTest, FilesUnderRepairAreLeftAlone) {
     testing::OfficeFolder folder;
     testing::storeEntries({individual({{client::kName, "Ann Lee"}})});
     std::string clientFile = folder.read("MERIDOCK.DAT");
-    IndexedFile held("MERIDOCK.DAT", client::kLength);
-    ASSERT_TRUE(held.openUpdate().ok());
+    auto repair = std::make_unique<RepairHold>("MERIDOCK.DAT");
+    ASSERT_TRUE(repair->held());
     Outcome result = import("NAME\nBob Ray\n");
     EXPECT_EQ(result.code, kNothingDone);
     EXPECT_EQ(result.err,
-              "meridock-io: the client file is in use by a running meridock; end meridock and try again; "
+              "meridock-io: the client file is being repaired; try again when mendfile has finished; "
               "nothing was imported\n");
-    held.close();
+    repair.reset();
     EXPECT_EQ(folder.read("MERIDOCK.DAT"), clientFile);
     EXPECT_FALSE(folder.exists("IMPORTS"));
     EXPECT_EQ(undo().err, "meridock-io: there is no import to undo\n");

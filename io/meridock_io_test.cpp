@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "io/io_fixture.h"
+#include "services/files/file_hold.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -77,7 +79,7 @@ TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
     EXPECT_NE(csv.out.find("\r\nACME,,Acme,,,,,,,,,,,,Jo Roe,CO,,,,,,,,\r\n"), std::string::npos) << csv.out;
 }
 
-TEST(MeridockIoTest, FilesHeldByARunningMeridockAreNotTouched) {
+TEST(MeridockIoTest, FilesUnderRepairAreNotTouched) {
     testing::OfficeFolder folder;
     testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}})});
     folder.write("new.csv", "NAME\nBob Ray\n");
@@ -85,18 +87,18 @@ TEST(MeridockIoTest, FilesHeldByARunningMeridockAreNotTouched) {
     ASSERT_EQ(run("import first.csv").code, 0);
     std::string before = folder.read("MERIDOCK.DAT");
     std::string log = folder.read("IMPORTS/IMPORT0001.LOG");
-    IndexedFile held("MERIDOCK.DAT", client::kLength);
-    ASSERT_TRUE(held.openUpdate().ok());
+    auto repair = std::make_unique<RepairHold>("MERIDOCK.DAT");
+    ASSERT_TRUE(repair->held());
     for (const char* command : {"export", "import new.csv", "import --undo", "duplicates", "birthdays"}) {
         SCOPED_TRACE(command);
         ProgramRun result = run(command);
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("meridock-io: the client file is in use by a running meridock"),
+        EXPECT_NE(result.err.find("meridock-io: the client file is being repaired"),
                   std::string::npos)
             << result.err;
     }
-    held.close();
+    repair.reset();
     EXPECT_EQ(folder.read("MERIDOCK.DAT"), before);
     EXPECT_EQ(folder.read("IMPORTS/IMPORT0001.LOG"), log);
     EXPECT_FALSE(folder.exists("IMPORTS/IMPORT0002.LOG"));

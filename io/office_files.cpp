@@ -24,7 +24,7 @@ std::string keyArea(std::string_view sortKey, size_t length) {
 
 std::string openFailure(std::string_view what, std::string_view fileName, FileStatus status) {
     if (status == status::kLocked)
-        return "the " + std::string(what) + " is in use by a running meridock; end meridock and try again";
+        return "the " + std::string(what) + " is being repaired; try again when mendfile has finished";
     if (status == status::kDamaged)
         return "the " + std::string(what) + " " + std::string(fileName) +
                " is damaged or not a meridock file (status " + status.text() + ")";

@@ -10,6 +10,8 @@
 #include "office/client_record.h"
 #include "main/main_program.h"
 #include "main/main_screens.h"
+#include "services/files/file_hold.h"
+#include "services/files/file_names.h"
 #include "services/files/indexed_file.h"
 #include "services/testing.h"
 
@@ -25,15 +27,10 @@ class ProbeModule : public Module {
     std::function<int(Services&)> body_;
 };
 
-// Whether the data files are free, i.e. the main program has closed them: a
-// second opening succeeds only then.
+// Whether the data files are free, i.e. the main program has closed them:
+// nobody holds them open.
 inline bool dataFilesFree() {
-    IndexedFile clients("MERIDOCK.DAT", client::kLength);
-    IndexedFile memos("MERIMEMO.DAT", memo::kLength);
-    const bool free = clients.openUpdate().ok() && memos.openUpdate().ok();
-    clients.close();
-    memos.close();
-    return free;
+    return !fileInUse(resolveFileName("MERIDOCK.DAT")) && !fileInUse(resolveFileName("MERIMEMO.DAT"));
 }
 
 // What a stand-in for another part of the system saw: how often it ran, and

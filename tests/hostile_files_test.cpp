@@ -232,7 +232,8 @@ TEST(HostileFiles, AFullDisk) {
     testing::OfficeFolder folder;
     fs::path disk = folder.path() / "disk";
     fs::create_directory(disk);
-    if (mount("meridock-full", disk.c_str(), "tmpfs", 0, "size=160k") != 0)
+    // Room for the files and their shared-memory side files, then a few clients.
+    if (mount("meridock-full", disk.c_str(), "tmpfs", 0, "size=224k") != 0)
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount rights)";
     struct Unmount {
         fs::path at;

@@ -188,7 +188,7 @@ TEST(SignalsEndToEnd, ATerminalTooSmallShowsTheNoticeThenTheScreenAgain) {
     ASSERT_TRUE(tmux.waitFor("exit code 0")) << tmux.screen();
 }
 
-TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
+TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesWorksBesideTheFirst) {
     if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
     testing::OfficeFolder office;
     configureOffice();
@@ -205,9 +205,9 @@ TEST(SignalsEndToEnd, ASecondMeridockOnTheSameFilesGetsTheIndexProblemScreen) {
 
     testing::TmuxSession second("second");
     second.start(office.path(), testing::showingExitCode(meridockCommand()));
-    ASSERT_TRUE(second.waitFor("THERE IS A PROBLEM WITH THE MERIDOCK INDEX FILE.")) << second.screen();
-    second.send("Enter");
-    ASSERT_TRUE(second.waitFor("exit code")) << second.screen();
+    ASSERT_TRUE(second.waitFor(std::string(kMenu))) << second.screen();
+    second.send("x");
+    ASSERT_TRUE(second.waitFor("exit code 0")) << second.screen();
 
     // The first goes on undisturbed.
     first.send("Enter");

@@ -28,7 +28,6 @@ FileStatus IndexedFile::openUpdate() {
     }
     position_ = Position::On;  // before the first record
     positionKey_.clear();
-    hasFound_ = false;
     return opened;
 }
 
@@ -60,30 +59,23 @@ FileStatus IndexedFile::start(Relation relation, std::string_view record) {
     std::string buffer;
     std::string_view key = keyOf(record, buffer);
     position_ = Position::None;
-    hasFound_ = false;
     Direction direction = relation == Relation::Less ? Direction::Backward : Direction::Forward;
     bool including = relation == Relation::Equal || relation == Relation::NotLess;
-    FileStatus found = engine_->seek(direction, including, key, scratchKey_, found_);
+    FileStatus found = engine_->seek(direction, including, key, scratchKey_, scratchRecord_);
     if (found.ok() && relation == Relation::Equal && scratchKey_ != key) found = status::kEndOfFile;
     if (found == status::kEndOfFile) return finish(status::kNoRecord);
     if (!found.ok()) return finish(found);
     position_ = Position::On;
     positionKey_.swap(scratchKey_);
-    hasFound_ = true;
     return finish(status::kSuccess);
 }
 
 FileStatus IndexedFile::readOn(Direction direction, std::string& record) {
     if (!engine_) return finish(status::kNotOpen);
     if (position_ == Position::None) return finish(status::kEndOfFile);
-    if (hasFound_) {
-        record.swap(found_);
-        hasFound_ = false;
-    } else {
-        FileStatus found = engine_->seek(direction, position_ == Position::On, positionKey_, scratchKey_, record);
-        if (!found.ok()) return finish(found);
-        positionKey_.swap(scratchKey_);
-    }
+    FileStatus found = engine_->seek(direction, position_ == Position::On, positionKey_, scratchKey_, record);
+    if (!found.ok()) return finish(found);
+    positionKey_.swap(scratchKey_);
     position_ = Position::LastRead;
     record.resize(shape_.recordLength, ' ');
     return finish(status::kSuccess);
@@ -102,13 +94,11 @@ FileStatus IndexedFile::read(std::string& record) {
     record.resize(shape_.recordLength, ' ');
     position_ = Position::LastRead;
     positionKey_ = std::move(key);
-    hasFound_ = false;
     return finish(status::kSuccess);
 }
 
 FileStatus IndexedFile::write(std::string_view record) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string keyBuffer, recordBuffer;
     record = fitted(record, recordBuffer);
     return finish(engine_->write(keyOf(record, keyBuffer), record));
@@ -116,7 +106,6 @@ FileStatus IndexedFile::write(std::string_view record) {
 
 FileStatus IndexedFile::rewrite(std::string_view record) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string keyBuffer, recordBuffer;
     record = fitted(record, recordBuffer);
     return finish(engine_->rewrite(keyOf(record, keyBuffer), record, std::nullopt));
@@ -124,7 +113,6 @@ FileStatus IndexedFile::rewrite(std::string_view record) {
 
 FileStatus IndexedFile::rewrite(std::string_view record, std::string_view asRead) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string keyBuffer, recordBuffer, asReadBuffer;
     record = fitted(record, recordBuffer);
     return finish(engine_->rewrite(keyOf(record, keyBuffer), record, fitted(asRead, asReadBuffer)));
@@ -132,21 +120,18 @@ FileStatus IndexedFile::rewrite(std::string_view record, std::string_view asRead
 
 FileStatus IndexedFile::deleteRecord(std::string_view record) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string keyBuffer;
     return finish(engine_->remove(keyOf(record, keyBuffer), std::nullopt));
 }
 
 FileStatus IndexedFile::deleteRecord(std::string_view record, std::string_view asRead) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string keyBuffer, asReadBuffer;
     return finish(engine_->remove(keyOf(record, keyBuffer), fitted(asRead, asReadBuffer)));
 }
 
 FileStatus IndexedFile::changeKey(std::string_view record, std::string_view asRead) {
     if (!engine_) return finish(status::kNotOpen);
-    hasFound_ = false;
     std::string recordBuffer, asReadBuffer, newKeyBuffer, oldKeyBuffer;
     record = fitted(record, recordBuffer);
     asRead = fitted(asRead, asReadBuffer);

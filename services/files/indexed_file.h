@@ -15,9 +15,16 @@ namespace meridock {
 // status. A failing operation leaves the open mode unchanged and stores
 // nothing.
 //
-// At rest, after close, the file is one file (no side files): a copy of it is
-// a backup. While open it is held by this program alone: another program's
-// open gets "93". A file that is not one of ours (another program's data,
+// Any number of sessions (file objects, in this program or others) share a
+// file: a change waits a few seconds for another session's change to finish
+// instead of failing, and a reader never holds up a writer. Reads that
+// follow each other at once (a page, a run reading on) may come from one
+// look at the file; a read after a pause, and every read by key, sees every
+// change committed before it. While a repair holds the file, open gives
+// "93" ("the file is being repaired").
+//
+// At rest, after the last session's close, the file is one file (no side
+// files): a copy of it is a backup. A file that is not one of ours (another program's data,
 // garbage, empty, cut short, or an indexed file of another record layout) is
 // refused at open with "92" and left untouched; damage found later gives "92"
 // at the read. Where the folder or the file may not be written, the file
@@ -94,14 +101,11 @@ private:
     std::string reason_;
 
     // The position: on a key not yet read (after open or start), just past
-    // the key last read, or none (after a start that found nothing). A start
-    // keeps the record it found for the read that follows, until a change.
+    // the key last read, or none (after a start that found nothing).
     enum class Position { None, On, LastRead };
     Position position_ = Position::None;
     std::string positionKey_;
-    bool hasFound_ = false;
-    std::string found_;
-    std::string scratchKey_;
+    std::string scratchKey_, scratchRecord_;
 };
 
 }  // namespace meridock

@@ -1,9 +1,12 @@
 #include "services/files/indexed_file.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +18,11 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "services/base/fixed_text.h"
+#include "services/files/file_hold.h"
 #include "services/files/sqlite_engine.h"
 #include "services/testing.h"
 #include "services/testing_server.h"
@@ -415,48 +420,206 @@ TEST_F(SqliteFileTest, FileNameIsMatchedWhateverItsCase) {
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"meridock.dat"});
 }
 
-TEST_F(SqliteFileTest, SecondHolderOfTheFileIsRefused) {
-    fill({"A"});
-    IndexedFile first("MERIDOCK.DAT", kRecordLength);
+// Two sessions on one file: each sees the other's changes, a change made
+// after reading is checked against what this session read, and two new
+// records under one key cannot both go in.
+TEST_P(RecordFileTest, TwoSessionsShareTheFile) {
+    fill({"A", "C"});
+    IndexedFile first("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile second("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
     ASSERT_EQ(first.openUpdate(), status::kSuccess);
-    IndexedFile second("MERIDOCK.DAT", kRecordLength);
-    EXPECT_EQ(second.openUpdate(), status::kLocked);
-    EXPECT_FALSE(second.isOpen());
+    ASSERT_EQ(second.openUpdate(), status::kSuccess);
+
+    ASSERT_EQ(first.write(record("B", "added by the first")), status::kSuccess);
+    EXPECT_EQ(contents(second), "A=body of A;B=added by the first;C=body of C;");
+
+    std::string firstRead = record("C"), secondRead = record("C");
+    ASSERT_EQ(first.read(firstRead), status::kSuccess);
+    ASSERT_EQ(second.read(secondRead), status::kSuccess);
+    EXPECT_EQ(second.rewrite(record("C", "the second's"), secondRead), status::kSuccess);
+    EXPECT_EQ(first.rewrite(record("C", "the first's"), firstRead), status::kChangedMeanwhile);
+    EXPECT_EQ(first.deleteRecord(record("C"), firstRead), status::kChangedMeanwhile);
+    EXPECT_EQ(first.changeKey(record("D", "the first's"), firstRead), status::kChangedMeanwhile);
+    EXPECT_EQ(contents(first), "A=body of A;B=added by the first;C=the second's;");
+
+    std::string asRead = record("A");
+    ASSERT_EQ(first.read(asRead), status::kSuccess);
+    ASSERT_EQ(second.deleteRecord(record("A")), status::kSuccess);
+    EXPECT_EQ(first.rewrite(record("A", "the first's"), asRead), status::kNoRecord);
+    EXPECT_EQ(first.write(record("A", "the first's, again")), status::kSuccess);  // added again
+
+    EXPECT_EQ(first.write(record("E", "the first's")), status::kSuccess);
+    EXPECT_EQ(second.write(record("E", "the second's")), status::kDuplicateKey);
+
+    // The first closes; the second works on, and a new session sees it all.
     ASSERT_EQ(first.close(), status::kSuccess);
-    EXPECT_EQ(second.openUpdate(), status::kSuccess);
+    ASSERT_EQ(second.write(record("F")), status::kSuccess);
+    ASSERT_EQ(second.close(), status::kSuccess);
+    IndexedFile third("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    ASSERT_EQ(third.openUpdate(), status::kSuccess);
+    EXPECT_EQ(contents(third), "A=the first's, again;B=added by the first;C=the second's;E=the first's;F=;");
 }
 
-TEST_F(SqliteFileTest, SecondProgramIsRefusedAndCorruptsNothing) {
+// A session in the middle of reading through the file holds up nobody: the
+// other session's changes go in at once, and a new start sees them.
+TEST_P(RecordFileTest, AReaderNeverHoldsUpAWriter) {
+    fill({"A", "B", "C", "D"});
+    IndexedFile reader("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    ASSERT_EQ(reader.openUpdate(), status::kSuccess);
+    std::string rec;
+    ASSERT_EQ(reader.start(Relation::NotLess, record("")), status::kSuccess);
+    ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+    ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+
+    int writer = inChild([this] {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+        if (!file.openUpdate().ok()) return 1;
+        if (file.rewrite(record("C", "changed")) != status::kSuccess) return 2;
+        if (file.write(record("E")) != status::kSuccess) return 3;
+        return file.close().ok() ? 0 : 4;
+    });
+    EXPECT_EQ(writer, 0);
+    // Reading on comes to the end; C may be either version.
+    int more = 0;
+    while (reader.readNext(rec).ok()) ++more;
+    EXPECT_GE(more, 2);
+    ASSERT_EQ(reader.start(Relation::Equal, record("C")), status::kSuccess);
+    ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+    EXPECT_EQ(rec, record("C", "changed"));
+    EXPECT_EQ(contents(reader), "A=body of A;B=body of B;C=changed;D=body of D;E=;");
+}
+
+// Several programs writing at once take turns: every change is acknowledged
+// (none meets a busy file) and every one is on file.
+TEST_P(RecordFileTest, ProgramsWritingAtOnceTakeTurns) {
+    fill({});
+    constexpr int kWriters = 4, kKeys = 60;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t child = fork();
+        if (child == 0) {
+            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+            if (!file.openUpdate().ok()) _exit(1);
+            for (int k = 0; k < kKeys; ++k) {
+                std::string key = "W" + std::to_string(w) + "K" + std::to_string(100 + k);
+                std::string asRead = record(key, "first");
+                if (file.write(asRead) != status::kSuccess) _exit(2);
+                if (file.rewrite(record(key, "second"), asRead) != status::kSuccess) _exit(3);
+            }
+            _exit(file.close().ok() ? 0 : 4);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int result = 0;
+        waitpid(child, &result, 0);
+        EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0) << result;
+    }
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string rec;
+    int count = 0;
+    while (file.readNext(rec).ok()) count += rec.substr(20, 6) == "second";
+    EXPECT_EQ(count, kWriters * kKeys);
+}
+
+// A change that finds another program in the middle of writing waits for it
+// instead of failing.
+TEST_F(SqliteFileTest, AShortWriteLockIsWaitedFor) {
     fill({"A"});
-    int toParent[2], toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
     pid_t child = fork();
     if (child == 0) {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
-        char byte = file.openUpdate().ok() && file.write(record("B")).ok() ? 'y' : 'n';
-        if (write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(2);
-        _exit(file.write(record("C")).ok() && file.close().ok() ? 0 : 1);
+        sqlite3* db = nullptr;
+        sqlite3_open("MERIDOCK.DAT", &db);
+        bool began = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        char byte = began ? 'y' : 'n';
+        if (::write(locked[1], &byte, 1) != 1) _exit(2);
+        usleep(300 * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(began ? 0 : 1);
     }
     char byte = 0;
-    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
-    {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
-        FileStatus opened = file.openUpdate();
-        EXPECT_EQ(opened.first(), '9') << opened.text();
-        EXPECT_FALSE(file.isOpen());
-    }
-    ASSERT_EQ(write(toChild[1], &byte, 1), 1);
-    int result = 0;
-    waitpid(child, &result, 0);
-    ASSERT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
-
     IndexedFile file("MERIDOCK.DAT", kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
-    std::string keys, rec;
+    EXPECT_EQ(file.write(record("B")), status::kSuccess);
+    EXPECT_EQ(file.rewrite(record("A", "changed")), status::kSuccess);
+    int result = 0;
+    waitpid(child, &result, 0);
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
+    EXPECT_EQ(file.close(), status::kSuccess);
+}
+
+// While a repair holds the file, a session is told so at its open; while a
+// session has the file open (in this program or another), a repair cannot
+// take it.
+TEST_F(SqliteFileTest, ARepairAndTheSessionsKeepApart) {
+    fill({"A"});
+    {
+        RepairHold repair("MERIDOCK.DAT");
+        ASSERT_TRUE(repair.held());
+        EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        EXPECT_EQ(file.openUpdate(), status::kLocked);
+        EXPECT_EQ(file.lastReason(), "the file is being repaired");
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_FALSE(fileInUse("MERIDOCK.DAT"));
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));
+    EXPECT_FALSE(RepairHold("MERIDOCK.DAT").held());
+    EXPECT_EQ(inChild([] { return RepairHold("MERIDOCK.DAT").held() || !fileInUse("MERIDOCK.DAT") ? 1 : 0; }), 0);
+    {
+        IndexedFile second("MERIDOCK.DAT", kRecordLength);
+        ASSERT_EQ(second.openUpdate(), status::kSuccess);
+    }
+    EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));  // the first is still open
+    ASSERT_EQ(file.close(), status::kSuccess);
+    EXPECT_FALSE(fileInUse("MERIDOCK.DAT"));
+    EXPECT_TRUE(RepairHold("MERIDOCK.DAT").held());
+}
+
+// In an office folder owned by a group (setgid, group-writable), the file
+// and its side files keep the folder's group and are group-writable, and
+// nobody else may read them; another member of the group works on them.
+TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to give the folder a group and to act as another user";
+    constexpr gid_t kGroup = 65534;
+    ASSERT_EQ(chown(".", 0, kGroup), 0);
+    ASSERT_EQ(chmod(".", 02770), 0);
+    mode_t mask = umask(007);  // as every program of the system sets it
+    {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_EQ(file.openUpdate(), status::kCreated);
+        ASSERT_EQ(file.write(record("A")), status::kSuccess);
+        for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm"}) {
+            SCOPED_TRACE(name);
+            struct stat info {};
+            ASSERT_EQ(stat(name, &info), 0);
+            EXPECT_EQ(info.st_gid, kGroup);
+            EXPECT_EQ(info.st_mode & 0777, 0660u);
+        }
+        int member = inChild([] {
+            if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(65534) != 0) return 10;
+            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            if (file.openUpdate() != status::kSuccess) return 1;
+            if (file.write(record("B")) != status::kSuccess) return 2;
+            return file.close().ok() ? 0 : 3;
+        });
+        EXPECT_EQ(member, 0);
+        ASSERT_EQ(file.close(), status::kSuccess);
+    }
+    umask(mask);
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    std::string rec, keys;
     while (file.readNext(rec).ok()) keys += keyOf(rec);
-    EXPECT_EQ(keys, "ABC");
+    EXPECT_EQ(keys, "AB");
 }
 
 // A file that is not one of ours, or is cut short, is refused at open and
@@ -559,6 +722,41 @@ TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
     EXPECT_EQ(count, 300);
 }
 
+// A close while another program has the file open leaves that program's
+// log alone; the last close folds it back into the one file.
+TEST_F(SqliteFileTest, OnlyTheLastCloseFoldsTheLog) {
+    fill({"A"});
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        char byte = file.openUpdate().ok() ? 'y' : 'n';
+        if (::write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(2);
+        std::string rec;
+        int count = 0;
+        while (file.readNext(rec).ok()) ++count;
+        if (count != 301 || !file.write(record("LAST")).ok()) _exit(3);
+        _exit(file.close().ok() ? 0 : 4);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    {
+        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
+        ASSERT_EQ(file.close(), status::kSuccess);
+    }
+    EXPECT_TRUE(folder.exists("MERIDOCK.DAT-wal"));  // still in use
+    ASSERT_EQ(::write(toChild[1], &byte, 1), 1);
+    int result = 0;
+    waitpid(child, &result, 0);
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0) << result;
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
+}
+
 // The operations of the crash test, in order: each key is written, every
 // second one rewritten, every third one deleted.
 struct Operation {
@@ -656,6 +854,125 @@ TEST_P(RecordFileTest, AcknowledgedChangesSurviveKillNine) {
         if (GetParam().filesAtRest) {
         EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
     }
+    }
+}
+
+// Several programs change the file at once while one of them, any of them,
+// is killed with SIGKILL at random moments and started again: every change
+// a program saw acknowledged is on file, and the one it had under way at the
+// kill either is or is not; the others never notice.
+TEST_P(RecordFileTest, ConcurrentWritersKilledAtRandomLoseNoAcknowledgedChange) {
+    fill({});
+    constexpr int kWriters = 4;
+    constexpr int kKeysPerRun = 100000;  // more than any run reaches before its kill
+    const auto kSoakTime = std::chrono::milliseconds(2500);
+    struct Ack {
+        int run, op;
+    };
+    // Each started writer is a run with keys of its own: "S<run> CLIENT <n>".
+    auto runKey = [](int run, int key) { return "S" + std::to_string(run) + " " + crashKey(key); };
+    const std::vector<Operation> ops = crashOperations(0, kKeysPerRun);
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    int runs = 0;
+    auto startWriter = [&]() {
+        int run = runs++;
+        pid_t child = fork();
+        if (child == 0) {
+            close(acks[0]);
+            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+            if (!file.openUpdate().ok()) _exit(1);
+            for (int n = 0; n < int(ops.size()); ++n) {
+                const Operation& op = ops[n];
+                std::string key = runKey(run, op.key);
+                // The record as this writer last saw it: rewrites and deletes
+                // are checked against it.
+                std::string asRead = record(key, op.key % 2 == 0 && op.kind == 'D' ? "second" : "first");
+                FileStatus done = op.kind == 'W'   ? file.write(record(key, "first"))
+                                  : op.kind == 'R' ? file.rewrite(record(key, "second"), asRead)
+                                                   : file.deleteRecord(record(key), asRead);
+                Ack ack{run, n};
+                if (!done.ok() || ::write(acks[1], &ack, sizeof ack) != sizeof ack) _exit(2);
+            }
+            _exit(0);
+        }
+        return child;
+    };
+    std::map<int, int> lastAck;  // run -> the last operation acknowledged
+    auto drain = [&](bool toTheEnd) {
+        Ack ack{};
+        while (true) {
+            if (!toTheEnd) {
+                pollfd ready{acks[0], POLLIN, 0};
+                if (poll(&ready, 1, 0) <= 0) return;
+            }
+            if (read(acks[0], &ack, sizeof ack) != sizeof ack) return;
+            lastAck[ack.run] = ack.op;
+        }
+    };
+
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) writers.push_back(startWriter());
+    std::mt19937 random(11);
+    auto deadline = std::chrono::steady_clock::now() + kSoakTime;
+    int kills = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+        drain(false);
+        size_t victim = random() % writers.size();
+        kill(writers[victim], SIGKILL);
+        int result = 0;
+        waitpid(writers[victim], &result, 0);
+        EXPECT_TRUE(WIFSIGNALED(result)) << "a writer stopped by itself: " << result;
+        ++kills;
+        writers[victim] = startWriter();
+    }
+    for (pid_t writer : writers) {
+        kill(writer, SIGKILL);
+        int result = 0;
+        waitpid(writer, &result, 0);
+        EXPECT_TRUE(WIFSIGNALED(result)) << "a writer stopped by itself: " << result;
+    }
+    close(acks[1]);
+    drain(true);
+    close(acks[0]);
+    EXPECT_GE(kills, 10);
+
+    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    int checked = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto acked = lastAck.find(run);
+        int last = acked == lastAck.end() ? -1 : acked->second;
+        std::map<int, std::vector<std::optional<std::string>>> allowed;
+        for (int i = 0; i <= last; ++i) allowed[ops[i].key] = {after(ops[i].kind)};
+        if (last + 1 < int(ops.size())) {  // the operation under way at the kill
+            auto& states = allowed[ops[last + 1].key];
+            if (states.empty()) states.push_back(std::nullopt);
+            states.push_back(after(ops[last + 1].kind));
+        }
+        for (const auto& [key, states] : allowed) {
+            std::string rec = record(runKey(run, key));
+            std::optional<std::string> found;
+            if (file.read(rec).ok()) found = std::string(trimRight(rec.substr(20)));
+            EXPECT_NE(std::find(states.begin(), states.end(), found), states.end())
+                << runKey(run, key) << " holds " << found.value_or("nothing");
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // Nothing else is on file: no key past the one under way in each run.
+    std::string rec;
+    while (file.readNext(rec).ok()) {
+        int run = std::stoi(rec.substr(1));
+        int key = std::stoi(rec.substr(rec.find("CLIENT ") + 7));
+        auto acked = lastAck.find(run);
+        int last = acked == lastAck.end() ? -1 : acked->second;
+        EXPECT_LE(key, ops[size_t(last + 1)].key) << keyOf(rec);
+    }
+    ASSERT_EQ(file.close(), status::kSuccess);
+    if (GetParam().filesAtRest) {
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
     }
 }
 

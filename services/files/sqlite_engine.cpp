@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "services/base/sync_directory.h"
+#include "services/files/file_hold.h"
 #include "services/files/file_names.h"
 #include "services/files/read_only_uri.h"
 
@@ -61,14 +64,11 @@ uint32_t bigEndian(const unsigned char* bytes) {
 // refused without being touched: the SQLite header, our application id, the
 // record layout, and (when no write-ahead log is waiting to be recovered) a
 // length that matches the page count in the header.
-FileStatus checkHeader(const fs::path& path, int32_t layout) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == EACCES ? status::kIoError : status::kDamaged;
+FileStatus checkHeader(int fd, const fs::path& path, int32_t layout) {
     struct stat info {};
     std::array<unsigned char, kHeaderSize> header{};
     bool readAll = ::fstat(fd, &info) == 0 &&
                    ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
-    ::close(fd);
     if (!S_ISREG(info.st_mode) || !readAll) return status::kDamaged;
     if (std::memcmp(header.data(), kHeaderMagic.data(), kHeaderMagic.size()) != 0)
         return status::kDamaged;
@@ -91,14 +91,21 @@ FileStatus checkHeader(const fs::path& path, int32_t layout) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// Settings of every connection: one program holds the file (no shared-memory
-// side file), a write is durable when it returns (the log is synced at every
+// How long a change waits for another session's change to finish.
+constexpr int kBusyWaitMs = 5000;
+
+// Settings of every connection: any number of sessions share the file
+// through the write-ahead log (readers never wait for a writer, writers take
+// turns), a write is durable when it returns (the log is synced at every
 // commit), and the last close folds the log back into the file.
 int configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    // Pages are read through a memory map: another session's commit empties
+    // this session's page cache, and a mapped page costs no read to get back.
     int code = execute(db,
-                       "PRAGMA locking_mode=EXCLUSIVE;"
                        "PRAGMA synchronous=FULL;"
-                       "PRAGMA cache_size=-16384;");
+                       "PRAGMA cache_size=-16384;"
+                       "PRAGMA mmap_size=1073741824;");
     if (code != SQLITE_OK) return code;
     sqlite3_stmt* mode = nullptr;
     code = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
@@ -146,9 +153,17 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
 }
 
 
-// The SQLite engine. Statements are prepared once at open. A scan is left
-// running between reads, so that reading on in the same direction is one
-// step instead of a new search; any change ends it first.
+// How long rows read ahead stand for the file: reads that follow each other
+// within this time (a page of the browse list, a run reading on) come from
+// one look at the file; a read after a pause looks again.
+constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
+// Rows read ahead when reading on from the last row read.
+constexpr int kReadAhead = 32;
+
+// The SQLite engine. Statements are prepared once at open. No transaction
+// is left open between calls, so that another session's change is never
+// held up and the log can always be folded back: a scan reads a few rows
+// ahead and ends at once.
 class SqliteEngine final : public RecordEngine {
 public:
     SqliteEngine(std::string name, const RecordShape& shape) : name_(std::move(name)), shape_(shape) {}
@@ -171,12 +186,15 @@ public:
     const std::string& reason() const override { return reason_; }
 
 private:
+    struct Row {
+        std::string key, record;
+    };
+
     FileStatus failed(int code);
     FileStatus refused(FileStatus status, std::string reason);
     int prepareAll();
     int probeEnds();
-    int beginScan(sqlite3_stmt* statement, bool forward, std::string_view key);
-    void endScan();
+    int fetch(Direction direction, bool including, std::string_view key, int rows);
     void finalizeAll();
     std::string_view column(sqlite3_stmt* statement, int n) const;
     int run(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second = {},
@@ -186,6 +204,7 @@ private:
     std::string name_;
     RecordShape shape_;
     std::string reason_;
+    std::shared_ptr<SessionHold> hold_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
@@ -202,12 +221,15 @@ private:
     sqlite3_stmt* backwardFrom_ = nullptr;
     sqlite3_stmt* backwardBefore_ = nullptr;
 
-    // The running scan and the key of the row it stands on; `pending`: that
-    // row has not been returned yet.
-    sqlite3_stmt* scan_ = nullptr;
-    bool scanForward_ = true;
-    bool pending_ = false;
-    std::string scanKey_;
+    // Rows read ahead in one direction, the one last returned (`current_`),
+    // and whether the scan met the end of the file after the last of them.
+    // Any change made here drops them.
+    std::vector<Row> ahead_;
+    size_t aheadCount_ = 0;
+    size_t current_ = 0;
+    bool aheadToEnd_ = false;
+    Direction aheadDirection_ = Direction::Forward;
+    std::chrono::steady_clock::time_point aheadRead_;
 };
 
 FileStatus SqliteEngine::failed(int code) {
@@ -220,14 +242,8 @@ FileStatus SqliteEngine::refused(FileStatus status, std::string reason) {
     return status;
 }
 
-void SqliteEngine::endScan() {
-    if (scan_) sqlite3_reset(scan_);
-    scan_ = nullptr;
-    pending_ = false;
-}
-
 void SqliteEngine::finalizeAll() {
-    endScan();
+    aheadCount_ = 0;
     for (sqlite3_stmt** statement :
          {&insert_, &update_, &updateAsRead_, &remove_, &removeAsRead_, &lookup_, &begin_, &commit_,
           &rollback_, &forwardFrom_, &forwardAfter_, &backwardFrom_, &backwardBefore_}) {
@@ -236,6 +252,7 @@ void SqliteEngine::finalizeAll() {
     }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    hold_.reset();  // only once the database has let go of the file
 }
 
 int SqliteEngine::prepareAll() {
@@ -265,30 +282,42 @@ int SqliteEngine::prepareAll() {
     return SQLITE_OK;
 }
 
-// Starts a scan at `key` and steps to its first row.
-int SqliteEngine::beginScan(sqlite3_stmt* statement, bool forward, std::string_view key) {
-    endScan();
+// Reads up to `rows` rows of a scan from `key` into the rows ahead, in one
+// transaction: SQLITE_ROW when there was one, SQLITE_DONE when none.
+int SqliteEngine::fetch(Direction direction, bool including, std::string_view key, int rows) {
+    bool forward = direction == Direction::Forward;
+    sqlite3_stmt* statement = forward ? (including ? forwardFrom_ : forwardAfter_)
+                                      : (including ? backwardFrom_ : backwardBefore_);
     sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    int code = sqlite3_step(statement);
-    if (code == SQLITE_ROW) {
-        scan_ = statement;
-        scanForward_ = forward;
-        pending_ = true;
-    } else {
-        sqlite3_reset(statement);
+    aheadCount_ = 0;
+    current_ = 0;
+    aheadDirection_ = direction;
+    int code = SQLITE_DONE;
+    while (int(aheadCount_) < rows && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (ahead_.size() <= aheadCount_) ahead_.emplace_back();
+        Row& row = ahead_[aheadCount_++];
+        row.key.assign(column(statement, 0));
+        row.record.assign(column(statement, 1));
     }
-    return code;
+    sqlite3_reset(statement);
+    aheadToEnd_ = code == SQLITE_DONE;
+    aheadRead_ = std::chrono::steady_clock::now();
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        aheadCount_ = 0;
+        return code;
+    }
+    return aheadCount_ > 0 ? SQLITE_ROW : SQLITE_DONE;
 }
 
 // Reads the first and the last record, which walks the index from its root
 // to both ends: a damaged file is mostly found here, at the open.
 int SqliteEngine::probeEnds() {
-    for (auto [statement, key] : {std::pair{forwardFrom_, std::string()},
-                                  std::pair{backwardFrom_, std::string(shape_.keyLength + 1, '\xFF')}}) {
-        int code = beginScan(statement, true, key);
-        endScan();
+    for (auto [direction, key] : {std::pair{Direction::Forward, std::string()},
+                                  std::pair{Direction::Backward, std::string(shape_.keyLength + 1, '\xFF')}}) {
+        int code = fetch(direction, true, key, 1);
         if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
     }
+    aheadCount_ = 0;
     return SQLITE_OK;
 }
 
@@ -307,19 +336,27 @@ FileStatus SqliteEngine::open() {
         opened = createFile(path, layout);
         if (!opened.ok()) return refused(opened, "the file could not be made");
     }
+    FileStatus held = SessionHold::take(path, hold_);
+    if (held == status::kLocked) return refused(held, "the file is being repaired");
+    if (!held.ok()) return refused(held, "the file cannot be read");
     if (opened == status::kSuccess) {
-        FileStatus header = checkHeader(path, layout);
-        if (!header.ok()) return refused(header, "not an indexed file of this kind, or damaged");
+        FileStatus header = checkHeader(hold_->descriptor(), path, layout);
+        if (!header.ok()) {
+            hold_.reset();
+            return refused(header, "not an indexed file of this kind, or damaged");
+        }
     }
 
     int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code == SQLITE_OK) code = configure(db_);
-    // Takes the lock now, so that a second program is refused at its open.
+    // A write lock taken and given back at once: a file this user may not
+    // write is found here.
     if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE; COMMIT;");
     if (statusFor(code) == status::kIoError && !fs::exists(path.string() + "-wal", error)) {
         // The folder or the file may not be written: the records can still
         // be read, and every write, rewrite and delete fails with "90".
-        finalizeAll();
+        sqlite3_close(db_);
+        db_ = nullptr;
         code = sqlite3_open_v2(readOnlyUri(path).c_str(), &db_,
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     }
@@ -335,23 +372,23 @@ FileStatus SqliteEngine::open() {
 
 FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_view key,
                               std::string& foundKey, std::string& record) {
-    bool forward = direction == Direction::Forward;
-    if (scan_ && scanForward_ == forward && !including && !pending_ && key == scanKey_) {
-        int code = sqlite3_step(scan_);
-        if (code != SQLITE_ROW) {
-            endScan();
-            return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
-        }
+    // From the rows ahead when the read goes on from the row last returned,
+    // else a new scan: one row for a first read, a few when reading on.
+    bool fresh = aheadCount_ > 0 && aheadDirection_ == direction &&
+                 ahead_[current_].key == key &&
+                 std::chrono::steady_clock::now() - aheadRead_ < kReadAheadLife;
+    if (fresh && !including && current_ + 1 == aheadCount_ && aheadToEnd_) return status::kEndOfFile;
+    if (fresh && (including || current_ + 1 < aheadCount_)) {
+        if (!including) ++current_;
     } else {
-        sqlite3_stmt* statement = forward ? (including ? forwardFrom_ : forwardAfter_)
-                                          : (including ? backwardFrom_ : backwardBefore_);
-        int code = beginScan(statement, forward, key);
+        bool readingOn = aheadCount_ > 0 && aheadDirection_ == direction && !including &&
+                         ahead_[current_].key == key;
+        int code = fetch(direction, including, key, readingOn ? kReadAhead : 1);
         if (code != SQLITE_ROW) return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
     }
-    pending_ = false;
-    scanKey_.assign(column(scan_, 0));
-    foundKey.assign(scanKey_);
-    record.assign(column(scan_, 1));
+    const Row& row = ahead_[current_];
+    foundKey.assign(row.key);
+    record.assign(row.record);
     return status::kSuccess;
 }
 
@@ -382,7 +419,7 @@ FileStatus SqliteEngine::whyUnchanged(std::string_view key) {
 }
 
 FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
-    endScan();  // an open scan would hold the transaction open past this write
+    aheadCount_ = 0;
     int code = run(insert_, key, record);
     sqlite3_reset(insert_);
     if (code == SQLITE_DONE) return status::kSuccess;
@@ -392,7 +429,7 @@ FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
 
 FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
                                  std::optional<std::string_view> asRead) {
-    endScan();
+    aheadCount_ = 0;
     sqlite3_stmt* statement = asRead ? updateAsRead_ : update_;
     int code = run(statement, key, record, asRead);
     sqlite3_reset(statement);
@@ -402,7 +439,7 @@ FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
 }
 
 FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_view> asRead) {
-    endScan();
+    aheadCount_ = 0;
     sqlite3_stmt* statement = asRead ? removeAsRead_ : remove_;
     int code = run(statement, key, asRead);
     sqlite3_reset(statement);
@@ -413,7 +450,7 @@ FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_
 
 FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
                                    std::string_view record) {
-    endScan();
+    aheadCount_ = 0;
     int code = sqlite3_step(begin_);
     sqlite3_reset(begin_);
     if (code != SQLITE_DONE) return failed(code);
