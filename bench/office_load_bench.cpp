@@ -1,0 +1,471 @@
+// A shared office under load: N agent sessions, each its own process, work
+// on one client file of 100,000 clients and its memo file through the
+// record file service, the way the client screens do: pages of the browse
+// list (start past a key, 21 reads), lookups (start at a key, read), changes
+// (read the client, save it only if it is still the one read; another
+// agent's change in between means reading it again and saving again), new
+// clients and memos. Each agent does a fixed number of operations as fast
+// as it can.
+//
+// At the end the files are checked: every acknowledged change is in them and
+// nothing else changed. Each change writes a stamp of its own (agent and
+// operation) into the client's comment or the memo's first line and reports
+// the stamp it replaced; the saves of one client must form one unbroken
+// chain from its first record to the one on file.
+//
+// One row per N: ops_s is the operations of all agents a second; then p50
+// and p99 per operation in microseconds; busy counts operations that failed
+// because the file was busy (must be 0), conflicts the saves that met
+// another agent's change, lost the check's findings (must be 0).
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_office.h"
+#include "office/client_record.h"
+#include "services/base/fixed_text.h"
+#include "services/files/indexed_file.h"
+
+namespace meridock {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Relation = IndexedFile::Relation;
+
+constexpr int kClients = 100000;
+constexpr int kOperationsPerAgent = 1500;
+constexpr int kPageRows = 21;
+constexpr std::string_view kFirstStamp = "first";
+
+// The operations, and how often each comes in a hundred.
+enum Kind { Page, Lookup, Change, NewClient, Memo, kKinds };
+constexpr const char* kKindNames[kKinds] = {"page", "lookup", "change", "new", "memo"};
+constexpr int kMix[kKinds] = {40, 30, 15, 5, 10};
+
+std::string clientKey(int n) {
+    // Keys spread over the alphabet as surnames are.
+    static const char* const kStems[] = {"ADAMS", "BROWN", "CLARK", "DAVIS", "EVANS", "FOSTER", "GREEN",
+                                         "HALL", "JONES", "KING", "LEWIS", "MILLER", "NELSON", "OWENS",
+                                         "PRICE", "REED", "SMITH", "TAYLOR", "WALKER", "YOUNG"};
+    return padRight(std::string(kStems[n % std::size(kStems)]) + " " + std::to_string(100000 + n), 20);
+}
+
+ClientRecord firstClient(int n) {
+    ClientRecord r;
+    r.set(client::kSortKey, clientKey(n));
+    r.set(client::kName, "Pat Client " + std::to_string(n));
+    r.set(client::kAddress1, std::to_string(100 + n % 900) + " Main Street");
+    r.set(client::kCity, "Springfield");
+    r.set(client::kState, "IL");
+    r.set(client::kComment, kFirstStamp);
+    return r;
+}
+
+const fs::path& loadFolder() {
+    static const fs::path folder = [] {
+        fs::path path = fs::temp_directory_path() / ("meridock-load-bench-" + std::to_string(getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// The client file as every run starts it, made once.
+const fs::path& firstClientFile() {
+    static const fs::path file = [] {
+        std::vector<std::string> records;
+        records.reserve(kClients);
+        for (int n = 0; n < kClients; ++n) records.push_back(firstClient(n).bytes);
+        fs::path path = loadFolder() / "FIRST.DAT";
+        fillIndexedFile(path, client::kLength, records);
+        return path;
+    }();
+    return file;
+}
+
+// What one save did: on which file and key, the stamp it replaced and the
+// one it wrote.
+struct Save {
+    char file;  // 'C' client, 'M' memo
+    std::string key, replaced, stamp;
+};
+
+struct AgentReport {
+    std::vector<std::vector<double>> micros = std::vector<std::vector<double>>(kKinds);
+    std::vector<Save> saves;
+    std::vector<std::string> newClients;
+    int busy = 0, conflicts = 0, other = 0;
+};
+
+std::string stampOf(std::string_view field) { return std::string(trimRight(field)); }
+
+class Agent {
+public:
+    Agent(int number, unsigned seed) : number_(number), random_(seed) {}
+
+    // Runs the agent's operations; false when the files do not open.
+    bool run(AgentReport& report) {
+        if (!clients_.openUpdate().ok() || !memos_.openUpdate().ok()) return false;
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (int op = 0; op < kOperationsPerAgent; ++op) {
+            int roll = percent(random_), kind = 0;
+            while (roll >= kMix[kind]) roll -= kMix[kind++];
+            auto started = Clock::now();
+            bool timed = true;
+            switch (Kind(kind)) {
+                case Page: page(report); break;
+                case Lookup: lookup(report); break;
+                case Change: timed = false; change(op, report); break;
+                case NewClient: newClient(op, report); break;
+                case Memo: timed = false; memo(op, report); break;
+                case kKinds: break;
+            }
+            if (timed) report.micros[kind].push_back(micros(started));
+        }
+        return clients_.close().ok() && memos_.close().ok();
+    }
+
+private:
+    static double micros(Clock::time_point since) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
+    }
+
+    int anyClient() { return std::uniform_int_distribution<int>(0, kClients - 1)(random_); }
+
+    void answer(FileStatus status, AgentReport& report) {
+        if (status == status::kLocked) ++report.busy;
+        else if (!status.ok()) ++report.other;
+    }
+
+    void page(AgentReport& report) {
+        ClientRecord r;
+        r.set(client::kSortKey, clientKey(anyClient()));
+        FileStatus started = clients_.start(Relation::Greater, r.bytes);
+        if (started == status::kNoRecord) return;
+        answer(started, report);
+        for (int n = 0; n < kPageRows && started.ok(); ++n) {
+            FileStatus read = clients_.readNext(r.bytes);
+            if (read.atEnd()) break;
+            answer(read, report);
+        }
+    }
+
+    // Start at the key and read, as the client form reads a client.
+    FileStatus readClient(const std::string& key, ClientRecord& r) {
+        r.set(client::kSortKey, key);
+        FileStatus found = clients_.start(Relation::Equal, r.bytes);
+        return found.ok() ? clients_.readNext(r.bytes) : found;
+    }
+
+    void lookup(AgentReport& report) {
+        ClientRecord r;
+        answer(readClient(clientKey(anyClient()), r), report);
+    }
+
+    std::string stamp(int op) const { return "A" + std::to_string(number_) + "-" + std::to_string(op); }
+
+    // A change of comment, saved against the record as read; another agent's
+    // change in between: read it again and save again.
+    void change(int op, AgentReport& report) {
+        std::string key = clientKey(anyClient());
+        ClientRecord asRead;
+        auto started = Clock::now();
+        FileStatus read = readClient(key, asRead);
+        report.micros[Lookup].push_back(micros(started));
+        for (int attempt = 0; read.ok() && attempt < 20; ++attempt) {
+            ClientRecord changed = asRead;
+            changed.set(client::kComment, stamp(op));
+            started = Clock::now();
+            FileStatus saved = clients_.rewrite(changed.bytes, asRead.bytes);
+            report.micros[Change].push_back(micros(started));
+            if (saved.ok()) {
+                report.saves.push_back({'C', key, stampOf(asRead.get(client::kComment)), stamp(op)});
+                return;
+            }
+            if (saved != status::kChangedMeanwhile) return answer(saved, report);
+            ++report.conflicts;
+            read = clients_.read(asRead.bytes);
+        }
+        answer(read, report);
+    }
+
+    void newClient(int op, AgentReport& report) {
+        ClientRecord r;
+        std::string key = padRight("NEW " + stamp(op), 20);
+        r.set(client::kSortKey, key);
+        r.set(client::kName, "New Client " + stamp(op));
+        FileStatus written = clients_.write(r.bytes);
+        if (written.ok()) report.newClients.push_back(key);
+        answer(written, report);
+    }
+
+    // A memo line typed and saved: written when the client has no memo yet,
+    // else saved against the memo as read.
+    void memo(int op, AgentReport& report) {
+        std::string key = clientKey(anyClient());
+        MemoRecord asRead;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            asRead.clear();
+            asRead.set(memo::kSortKey, key);
+            FileStatus read = memos_.read(asRead.bytes);
+            if (!read.ok() && read != status::kNoRecord) return answer(read, report);
+            MemoRecord changed = asRead;
+            changed.set(memo::line(1), stamp(op));
+            auto started = Clock::now();
+            FileStatus saved = read.ok() ? memos_.rewrite(changed.bytes, asRead.bytes) : memos_.write(changed.bytes);
+            report.micros[Memo].push_back(micros(started));
+            if (saved.ok()) {
+                report.saves.push_back({'M', key, read.ok() ? stampOf(asRead.get(memo::line(1))) : "", stamp(op)});
+                return;
+            }
+            if (saved != status::kChangedMeanwhile && saved != status::kDuplicateKey && saved != status::kNoRecord)
+                return answer(saved, report);
+            ++report.conflicts;
+        }
+    }
+
+    int number_;
+    std::mt19937 random_;
+    IndexedFile clients_{"MERIDOCK.DAT", client::kLength};
+    IndexedFile memos_{"MERIMEMO.DAT", memo::kLength};
+};
+
+// A report goes from an agent's process to the bench as text lines.
+void writeReport(const AgentReport& report, const fs::path& path) {
+    std::ofstream out(path);
+    out << report.busy << ' ' << report.conflicts << ' ' << report.other << '\n';
+    for (int kind = 0; kind < kKinds; ++kind) {
+        out << report.micros[kind].size();
+        for (double us : report.micros[kind]) out << ' ' << us;
+        out << '\n';
+    }
+    out << report.saves.size() << '\n';
+    for (const Save& s : report.saves)
+        out << s.file << '\t' << s.key << '\t' << s.replaced << '\t' << s.stamp << '\n';
+    out << report.newClients.size() << '\n';
+    for (const std::string& key : report.newClients) out << key << '\n';
+}
+
+bool readReport(const fs::path& path, AgentReport& report) {
+    std::ifstream in(path);
+    if (!(in >> report.busy >> report.conflicts >> report.other)) return false;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        size_t count = 0;
+        in >> count;
+        report.micros[kind].resize(count);
+        for (double& us : report.micros[kind]) in >> us;
+    }
+    size_t saves = 0;
+    in >> saves;
+    in.ignore();
+    for (size_t n = 0; n < saves; ++n) {
+        std::string line;
+        std::getline(in, line);
+        std::istringstream fields(line);
+        Save s;
+        std::string file;
+        std::getline(fields, file, '\t');
+        std::getline(fields, s.key, '\t');
+        std::getline(fields, s.replaced, '\t');
+        std::getline(fields, s.stamp, '\t');
+        s.file = file.empty() ? '?' : file[0];
+        report.saves.push_back(s);
+    }
+    size_t added = 0;
+    in >> added;
+    in.ignore();
+    for (size_t n = 0; n < added; ++n) {
+        std::string key;
+        std::getline(in, key);
+        report.newClients.push_back(key);
+    }
+    return bool(in);
+}
+
+// Every record of a file, by key.
+std::map<std::string, std::string> readAll(const std::string& name, size_t length) {
+    std::map<std::string, std::string> records;
+    IndexedFile file(name, length);
+    if (!file.openUpdate().ok()) return records;
+    std::string record;
+    while (file.readNext(record).ok()) records[record.substr(0, 20)] = record;
+    file.close();
+    return records;
+}
+
+// The saves of one key must be one chain from the first stamp to `onFile`.
+bool oneChain(const std::vector<const Save*>& saves, const std::string& first, const std::string& onFile) {
+    std::map<std::string, std::string> next;
+    for (const Save* s : saves)
+        if (!next.emplace(s->replaced, s->stamp).second) return false;  // two saves over one record
+    std::string at = first;
+    size_t followed = 0;
+    for (auto found = next.find(at); found != next.end(); found = next.find(at)) {
+        at = found->second;
+        if (++followed > saves.size()) return false;
+    }
+    return followed == saves.size() && at == onFile;
+}
+
+// The check of the files after a run: the number of findings.
+int lostOrChanged(const std::vector<AgentReport>& reports) {
+    auto clients = readAll("MERIDOCK.DAT", client::kLength);
+    auto memos = readAll("MERIMEMO.DAT", memo::kLength);
+    std::map<std::string, std::vector<const Save*>> clientSaves, memoSaves;
+    std::set<std::string> added;
+    for (const AgentReport& report : reports) {
+        for (const Save& s : report.saves) (s.file == 'C' ? clientSaves : memoSaves)[s.key].push_back(&s);
+        added.insert(report.newClients.begin(), report.newClients.end());
+    }
+    int findings = 0;
+    if (clients.size() != size_t(kClients) + added.size()) ++findings;
+    for (int n = 0; n < kClients; ++n) {
+        ClientRecord expected = firstClient(n);
+        auto found = clients.find(expected.bytes.substr(0, 20));
+        if (found == clients.end()) {
+            ++findings;
+            continue;
+        }
+        ClientRecord onFile;
+        onFile.bytes = found->second;
+        std::string stamp = stampOf(onFile.get(client::kComment));
+        expected.set(client::kComment, stamp);
+        auto saves = clientSaves.find(found->first);
+        bool chained = saves == clientSaves.end() ? stamp == kFirstStamp
+                                                  : oneChain(saves->second, std::string(kFirstStamp), stamp);
+        if (onFile != expected || !chained) ++findings;
+    }
+    for (const std::string& key : added)
+        if (!clients.count(key)) ++findings;
+    if (memos.size() != memoSaves.size()) ++findings;
+    for (const auto& [key, saves] : memoSaves) {
+        auto found = memos.find(key);
+        if (found == memos.end()) {
+            ++findings;
+            continue;
+        }
+        MemoRecord onFile;
+        onFile.bytes = found->second;
+        std::string stamp = stampOf(onFile.get(memo::line(1)));
+        MemoRecord expected;
+        expected.set(memo::kSortKey, key);
+        expected.set(memo::line(1), stamp);
+        if (onFile != expected || !oneChain(saves, "", stamp)) ++findings;
+    }
+    return findings;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
+    return values[at];
+}
+
+void officeLoad(benchmark::State& state) {
+    const int agents = int(state.range(0));
+    const fs::path& first = firstClientFile();
+    fs::path office = loadFolder() / ("office-" + std::to_string(agents));
+    for (auto _ : state) {
+        fs::remove_all(office);
+        fs::create_directories(office);
+        fs::copy_file(first, office / "MERIDOCK.DAT");
+        fs::current_path(office);
+
+        // The agents start together when the bench closes the go pipe.
+        int go[2];
+        if (pipe(go) != 0) return state.SkipWithError("no pipe");
+        std::vector<pid_t> children;
+        for (int a = 0; a < agents; ++a) {
+            pid_t child = fork();
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                if (read(go[0], &byte, 1) != 0) _exit(2);
+                AgentReport report;
+                Agent agent(a, unsigned(1000 + a));
+                bool ran = agent.run(report);
+                writeReport(report, office / ("agent" + std::to_string(a) + ".txt"));
+                _exit(ran ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        auto started = Clock::now();
+        close(go[1]);
+        bool allRan = true;
+        for (pid_t child : children) {
+            int result = 0;
+            waitpid(child, &result, 0);
+            allRan = allRan && WIFEXITED(result) && WEXITSTATUS(result) == 0;
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        state.SetIterationTime(seconds);
+
+        std::vector<AgentReport> reports(static_cast<size_t>(agents));
+        for (int a = 0; a < agents; ++a)
+            allRan = readReport(office / ("agent" + std::to_string(a) + ".txt"), reports[size_t(a)]) && allRan;
+        if (!allRan) return state.SkipWithError("an agent did not finish");
+
+        std::vector<std::vector<double>> micros(kKinds);
+        std::vector<double> saves;
+        int busy = 0, conflicts = 0, other = 0;
+        for (const AgentReport& report : reports) {
+            for (int kind = 0; kind < kKinds; ++kind)
+                micros[kind].insert(micros[kind].end(), report.micros[kind].begin(), report.micros[kind].end());
+            busy += report.busy;
+            conflicts += report.conflicts;
+            other += report.other;
+        }
+        for (int kind : {Change, NewClient, Memo}) saves.insert(saves.end(), micros[kind].begin(), micros[kind].end());
+        state.counters["ops_s"] = double(agents) * kOperationsPerAgent / seconds;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            state.counters[std::string(kKindNames[kind]) + "_p50_us"] = percentile(micros[kind], 0.50);
+            state.counters[std::string(kKindNames[kind]) + "_p99_us"] = percentile(micros[kind], 0.99);
+        }
+        state.counters["save_p99_us"] = percentile(saves, 0.99);
+        state.counters["busy"] = busy;
+        state.counters["failed"] = other;
+        state.counters["conflicts"] = conflicts;
+        state.counters["lost"] = lostOrChanged(reports);
+        fs::current_path(loadFolder());
+        fs::remove_all(office);
+    }
+}
+
+BENCHMARK(officeLoad)
+    ->Name("office_load/agents")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace meridock
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(meridock::loadFolder(), ignored);
+    return 0;
+}
