@@ -57,14 +57,17 @@ std::string birthdayReport(const std::vector<Birthday>& birthdays, year_month_da
     for (const Birthday& b : birthdays) {
         const ClientRecord& c = b.client;
         std::string_view digits = c.get(client::kBirthDate);
-        std::string born = std::string(digits.substr(0, 2)) + "/" + std::string(digits.substr(2, 2)) + "/" +
-                           std::string(digits.substr(4, 2));
+        std::string born = std::string(digits.substr(0, 2)) + "/" + std::string(digits.substr(2, 2));
+        if (std::optional<int> year = birthYearInFull(c))
+            born += "/" + std::to_string(*year);
+        else if (!birthdayWithoutYear(c))
+            born += "/" + std::string(digits.substr(4, 2));
         std::string line = std::string(kWeekdays[weekday{sys_days{b.date}}.c_encoding()]) + " " +
                            dateText(b.date).substr(0, 5) + "  " + std::string(c.get(client::kName)) +
                            "  born " + born;
         if (!isBlank(c.get(client::kHomePhone))) line += "  H: " + std::string(trimRight(c.get(client::kHomePhone)));
         if (!isBlank(c.get(client::kWorkPhone))) line += "  W: " + std::string(trimRight(c.get(client::kWorkPhone)));
-        out += cp437ToUtf8(trimRight(line)) + "\n";
+        out += cp437ToUtf8(trimRight(line), true) + "\n";  // a report: control characters shown, never sent
     }
     if (birthdays.empty()) out += "No birthdays.\n";
     return out;

@@ -19,8 +19,10 @@ struct Birthday {
 std::vector<Birthday> upcomingBirthdays(const std::vector<ClientEntry>& entries,
                                         std::chrono::year_month_day today, int days);
 
-// One line a birthday: weekday, date, NAME, the birth date as stored
-// (MM/DD/YY) and the telephones; a heading with the window. UTF-8.
+// One line a birthday: weekday, date, NAME, the birth date (MM/DD/YYYY when
+// the year is held in full, MM/DD for a birthday without a year, else
+// MM/DD/YY) and the telephones; a heading with the window. UTF-8, control
+// characters shown as the PC's glyphs.
 std::string birthdayReport(const std::vector<Birthday>& birthdays,
                            std::chrono::year_month_day today, int days);
 

@@ -17,11 +17,14 @@ const char* const kIoUsage =
     "(the current directory unless --folder says), never while meridock runs on them.\n"
     "\n"
     "  export [--format csv|vcard] [--select all|individuals|companies] [--output FILE]\n"
-    "      CSV (UTF-8, a header of the field names) or vCard 4.0, to FILE or standard output\n"
+    "         [--spreadsheet] [--raw-cells]\n"
+    "      CSV (UTF-8, a header of the field names) or vCard 4.0, to FILE or standard output;\n"
+    "      --spreadsheet: a byte-order mark, ZIP and BIRTH-DATE as text cells; --raw-cells:\n"
+    "      cells that begin with = + - @ as stored, without the guarding apostrophe\n"
     "  import FILE [--format csv|vcard] [--map FIELD=Column[+Column]]... [--columns F1,F2,...]\n"
     "              [--kind individual|company] [--update] [--dry-run]\n"
     "      CSV with a header row (field names, or columns named by --map), or without one\n"
-    "      (--columns gives the field of each column); vCard 3.0 or 4.0 (.vcf). A client\n"
+    "      (--columns gives the field of each column); vCard 2.1, 3.0 or 4.0 (.vcf). A client\n"
     "      whose SORT-KEY exists is left as it is unless --update. Every import is logged.\n"
     "  import --undo [--dry-run]\n"
     "      takes back the last import: removes what it added, puts back what it replaced\n"
@@ -35,7 +38,7 @@ const char* const kIoUsage =
     "\n"
     "fields: SORT-KEY TITLE NAME SUFFIX SALUTATION-NAME ADDRESS-1 ADDRESS-2 CITY STATE ZIP\n"
     "        HOME-PHONE WORK-PHONE COMMENT BIRTH-DATE CONTACT RECORD-TYPE MEMO-LINE-1..8,\n"
-    "        and for import MEMO (the memo as one text)\n"
+    "        and for import MEMO (the memo as one text); RECORD-TYPE is CO or empty\n"
     "exit: 0 done, 1 done but rows were reported and left out, 2 nothing done\n";
 
 namespace {
@@ -89,8 +92,8 @@ int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, s
     if (!entries) return kNothingDone;
     std::vector<ClientEntry> chosen = selectEntries(std::move(*entries), command.selection);
     std::string text = command.format == ExchangeFormat::Csv
-                           ? exportCsv(chosen)
-                           : exportVcards(chosen, int(todayOf(clock).year()));
+                           ? exportCsv(chosen, command.exportOptions)
+                           : exportVcards(chosen, int(todayOf(clock).year()), command.exportOptions);
     if (command.file.empty()) {
         out << text;
         return kDone;
@@ -159,6 +162,10 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
                     return fail("--next is a number of days from 1 to 366");
                 command.days = int(days);
             }
+        } else if (arg == "--spreadsheet") {
+            command.exportOptions.forSpreadsheet = true;
+        } else if (arg == "--raw-cells") {
+            command.exportOptions.rawCells = true;
         } else if (arg == "--update") {
             command.import.update = true;
         } else if (arg == "--dry-run") {

@@ -19,6 +19,7 @@ struct IoCommand {
     ExchangeFormat format = ExchangeFormat::Csv;
     ExportSelection selection = ExportSelection::All;
     std::string file;  // import: the file read; export: --output (empty: standard output)
+    ExportOptions exportOptions;  // main() sets controlsVisible when standard output is a terminal
     ImportOptions import;
     int days = 30;
     CopyDirection copy = CopyDirection::ToServer;

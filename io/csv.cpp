@@ -86,6 +86,51 @@ std::string csvField(std::string_view value) {
     return out + '"';
 }
 
+namespace {
+
+bool startsAFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// Whether the text is apostrophes (`apostrophes` or more) and then a
+// character that starts a formula.
+bool guardedShape(std::string_view text, size_t apostrophes) {
+    size_t after = text.find_first_not_of('\'');
+    if (after == std::string_view::npos) after = text.size();
+    return after >= apostrophes && after < text.size() && startsAFormula(text[after]);
+}
+
+}  // namespace
+
+std::string guardedCell(std::string_view value) {
+    return guardedShape(value, 0) ? "'" + std::string(value) : std::string(value);
+}
+
+std::string unguardedCell(std::string_view cell) {
+    return guardedShape(cell, 1) ? std::string(cell.substr(1)) : std::string(cell);
+}
+
+std::string textCell(std::string_view value) {
+    std::string out = "=\"";
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::optional<std::string> textCellValue(std::string_view cell) {
+    if (cell.size() < 3 || !cell.starts_with("=\"") || !cell.ends_with('"')) return std::nullopt;
+    std::string text;
+    std::string_view inside = cell.substr(2, cell.size() - 3);
+    for (size_t i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '"') {
+            if (i + 1 >= inside.size() || inside[i + 1] != '"') return std::nullopt;
+            ++i;
+        }
+        text += inside[i];
+    }
+    return text;
+}
+
 std::string csvRow(const std::vector<std::string>& fields) {
     std::string out;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,19 @@ CsvTable readCsv(std::string_view text);
 std::string csvField(std::string_view value);
 // A row of fields and CR LF.
 std::string csvRow(const std::vector<std::string>& fields);
+
+// A spreadsheet takes a cell that begins with "=", "+", "-", "@", a tab or a
+// carriage return for a formula and runs it. guardedCell puts an apostrophe
+// before such a value (spreadsheets show the cell as text, without it), and
+// one more before a value that is apostrophes and then such a character, so
+// that unguardedCell gives every value back exactly as it was.
+std::string guardedCell(std::string_view value);
+std::string unguardedCell(std::string_view cell);
+
+// A value a spreadsheet keeps as text, leading zeros and all, though it looks
+// like a number or a date: ="05401". textCellValue reads one back: the text,
+// or nothing when the cell is not written so.
+std::string textCell(std::string_view value);
+std::optional<std::string> textCellValue(std::string_view cell);
 
 }  // namespace meridock

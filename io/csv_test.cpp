@@ -81,5 +81,31 @@ TEST(CsvTest, WrittenRowsReadBackAsTheyWere) {
     EXPECT_EQ(table.rows[1].line, 3);
 }
 
+TEST(CsvTest, CellsThatWouldRunAsFormulasAreGuardedAndComeBackExactly) {
+    struct Case {
+        const char* value;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"=1+2", "'=1+2"},   {"+1 802", "'+1 802"}, {"-5", "'-5"},       {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},     {"\r=x", "'\r=x"},     {"'=x", "''=x"},     {"''+x", "'''+x"},
+        {"plain", "plain"},  {"'quoted", "'quoted"}, {"'", "'"},          {"", ""},
+        {"a=b", "a=b"},      {" =x", " =x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(guardedCell(c.value), c.cell);
+        EXPECT_EQ(unguardedCell(c.cell), c.value);
+    }
+}
+
+TEST(CsvTest, TextCellsKeepLeadingZeros) {
+    EXPECT_EQ(textCell("05401"), "=\"05401\"");
+    EXPECT_EQ(textCell("say \"hi\""), "=\"say \"\"hi\"\"\"");
+    for (const char* value : {"05401", "030758", "", "say \"hi\""}) EXPECT_EQ(textCellValue(textCell(value)), value);
+    for (const char* cell : {"05401", "=05401", "=\"05401", "=\"a\"b\"", "'=\"x\""})
+        EXPECT_EQ(textCellValue(cell), std::nullopt) << cell;
+}
+
 }  // namespace
 }  // namespace meridock

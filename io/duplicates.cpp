@@ -65,7 +65,7 @@ std::string clientLine(const ClientRecord& c) {
         phones += (phones.empty() ? "W: " : "  W: ") + text(c.get(client::kWorkPhone));
     std::string line = "  " + std::string(c.sortKey()) + "  " + std::string(c.get(client::kName)) + "  " +
                        std::string(c.get(client::kZip)) + "  " + phones;
-    return cp437ToUtf8(trimRight(line)) + "\n";
+    return cp437ToUtf8(trimRight(line), true) + "\n";  // a report: control characters shown, never sent
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ std::vector<DuplicateGroup> findDuplicates(const std::vector<ClientEntry>& entri
     for (size_t r = 0; r < 3; ++r) {
         for (const auto& [shared, members] : byReason[r]) {
             if (members.size() < 2) continue;
-            DuplicateGroup group{kReasons[r].reason, cp437ToUtf8(shared), {}};
+            DuplicateGroup group{kReasons[r].reason, cp437ToUtf8(shared, true), {}};
             for (size_t i : members) group.clients.push_back(entries[i].client);
             groups.push_back(std::move(group));
         }

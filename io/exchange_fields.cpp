@@ -67,11 +67,21 @@ bool isCalendarDate(int month, int day) {
     return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
 }
 
-std::optional<std::string> digitsOf(int month, int day, int year) {
-    if (!isCalendarDate(month, day) || year < 0) return std::nullopt;
+constexpr std::string_view kNoYear = "----";
+
+// The date as stored; `year` in full when `fullYear`, else its last two digits
+// (or no year at all when negative).
+std::optional<BirthDate> dateOf(int month, int day, int year, bool fullYear) {
+    if (!isCalendarDate(month, day)) return std::nullopt;
     char text[40];
-    std::snprintf(text, sizeof text, "%02d%02d%02d", month, day, year % 100);
-    return std::string(text);
+    std::snprintf(text, sizeof text, "%02d%02d%02d", month, day, year < 0 ? 0 : year % 100);
+    BirthDate date{text, {}};
+    if (year < 0) date.yearInFull = kNoYear;
+    if (fullYear) {
+        if (year < 1000) return std::nullopt;
+        date.yearInFull = std::to_string(year);
+    }
+    return date;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -125,9 +135,81 @@ std::optional<std::string> recordText(std::string_view utf8, size_t length, std:
     return std::string(kept);
 }
 
-// The memo text as lines of at most 60 characters: its own line breaks kept,
-// a longer line wrapped between words (a word longer than a line is cut).
-std::optional<std::vector<std::string>> memoLines(std::string_view utf8, std::string& problem) {
+}  // namespace
+
+const ExchangeFieldInfo& fieldInfo(ExchangeField field) { return kFields[size_t(field)]; }
+
+std::optional<ExchangeField> fieldNamed(std::string_view name) {
+    std::string core = nameCore(name);
+    for (size_t i = 0; i < kExchangeFieldCount; ++i)
+        if (nameCore(kFields[i].name) == core) return ExchangeField(i);
+    return std::nullopt;
+}
+
+std::string exportedValue(const ClientEntry& entry, ExchangeField field, bool controlsVisible) {
+    const ExchangeFieldInfo& info = fieldInfo(field);
+    bool company = entry.client.isCompany();
+    if ((field == ExchangeField::BirthDate && company) || (field == ExchangeField::Contact && !company) ||
+        field == ExchangeField::Memo)
+        return {};
+    // The kind, whatever else a crafted record holds there.
+    if (field == ExchangeField::RecordType) return company ? "CO" : "";
+    if (field == ExchangeField::BirthDate) {
+        std::string_view digits = entry.client.get(client::kBirthDate);
+        if (digits == kNoBirthDate) return {};
+        if (allDigits(digits)) {
+            std::string monthDay(digits.substr(0, 4));
+            if (std::optional<int> year = birthYearInFull(entry.client))
+                return std::to_string(*year) + "-" + monthDay.substr(0, 2) + "-" + monthDay.substr(2);
+            if (birthdayWithoutYear(entry.client)) return "--" + monthDay;
+        }
+    }
+    std::string_view bytes = info.inMemo ? entry.memo.get(info.span) : entry.client.get(info.span);
+    if (info.inMemo && !entry.hasMemo) bytes = {};
+    return cp437ToUtf8(trimRight(bytes), controlsVisible);
+}
+
+std::optional<BirthDate> parseBirthDate(std::string_view text) {
+    if (text == kNoBirthDate) return BirthDate{std::string(kNoBirthDate), {}};
+    if (text.size() == 6 && allDigits(text))
+        return dateOf(number(text.substr(0, 2)), number(text.substr(2, 2)), number(text.substr(4)), false);
+    if (text.size() == 8 && allDigits(text))
+        return dateOf(number(text.substr(4, 2)), number(text.substr(6)), number(text.substr(0, 4)), true);
+    if (text.starts_with("--")) {
+        std::string monthDay(text.substr(2));
+        if (monthDay.size() == 5 && monthDay[2] == '-') monthDay.erase(2, 1);
+        if (monthDay.size() == 4 && allDigits(monthDay))
+            return dateOf(number(monthDay.substr(0, 2)), number(monthDay.substr(2)), -1, false);
+        return std::nullopt;
+    }
+    auto slashed = split(text, '/');
+    if (slashed.size() == 3 && std::all_of(slashed.begin(), slashed.end(), [](std::string_view p) {
+            return allDigits(p) && p.size() <= 4;
+        }) && slashed[0].size() <= 2 && slashed[1].size() <= 2 && (slashed[2].size() == 2 || slashed[2].size() == 4))
+        return dateOf(number(slashed[0]), number(slashed[1]), number(slashed[2]), slashed[2].size() == 4);
+    auto dashed = split(text, '-');
+    if (dashed.size() == 3 && dashed[0].size() == 4 && dashed[1].size() == 2 && dashed[2].size() == 2 &&
+        allDigits(dashed[0]) && allDigits(dashed[1]) && allDigits(dashed[2]))
+        return dateOf(number(dashed[1]), number(dashed[2]), number(dashed[0]), true);
+    return std::nullopt;
+}
+
+std::optional<int> birthYearInFull(const ClientRecord& client) {
+    if (client.isCompany()) return std::nullopt;
+    std::string_view digits = client.get(client::kBirthDate);
+    std::string_view year = client.get(client::kBirthYearInFull);
+    if (!allDigits(digits) || digits == kNoBirthDate || !allDigits(year) || year.substr(2) != digits.substr(4))
+        return std::nullopt;
+    return number(year);
+}
+
+bool birthdayWithoutYear(const ClientRecord& client) {
+    std::string_view digits = client.get(client::kBirthDate);
+    return !client.isCompany() && client.get(client::kBirthYearInFull) == kNoYear && allDigits(digits) &&
+           digits != kNoBirthDate && digits.substr(4) == "00";
+}
+
+std::optional<std::vector<std::string>> memoTextLines(std::string_view utf8, std::string& problem) {
     std::string text(utf8);
     std::erase(text, '\r');
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -148,53 +230,7 @@ std::optional<std::vector<std::string>> memoLines(std::string_view utf8, std::st
             while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
         } while (!rest.empty());
     }
-    if (lines.size() > memo::kLines) {
-        problem = "does not fit the memo's eight lines of 60 characters";
-        return std::nullopt;
-    }
     return lines;
-}
-
-}  // namespace
-
-const ExchangeFieldInfo& fieldInfo(ExchangeField field) { return kFields[size_t(field)]; }
-
-std::optional<ExchangeField> fieldNamed(std::string_view name) {
-    std::string core = nameCore(name);
-    for (size_t i = 0; i < kExchangeFieldCount; ++i)
-        if (nameCore(kFields[i].name) == core) return ExchangeField(i);
-    return std::nullopt;
-}
-
-std::string exportedValue(const ClientEntry& entry, ExchangeField field) {
-    const ExchangeFieldInfo& info = fieldInfo(field);
-    bool company = entry.client.isCompany();
-    if ((field == ExchangeField::BirthDate && company) || (field == ExchangeField::Contact && !company) ||
-        field == ExchangeField::Memo)
-        return {};
-    std::string_view bytes = info.inMemo ? entry.memo.get(info.span) : entry.client.get(info.span);
-    if (info.inMemo && !entry.hasMemo) bytes = {};
-    return cp437ToUtf8(trimRight(bytes));
-}
-
-std::optional<std::string> birthDateDigits(std::string_view text) {
-    if (text == kNoBirthDate) return std::string(kNoBirthDate);
-    if (text.size() == 6 && allDigits(text))
-        return digitsOf(number(text.substr(0, 2)), number(text.substr(2, 2)), number(text.substr(4)));
-    if (text.size() == 8 && allDigits(text))
-        return digitsOf(number(text.substr(4, 2)), number(text.substr(6)), number(text.substr(0, 4)));
-    if (text.size() == 6 && text.starts_with("--") && allDigits(text.substr(2)))
-        return digitsOf(number(text.substr(2, 2)), number(text.substr(4)), 0);
-    auto slashed = split(text, '/');
-    if (slashed.size() == 3 && std::all_of(slashed.begin(), slashed.end(), [](std::string_view p) {
-            return allDigits(p) && p.size() <= 4;
-        }) && slashed[0].size() <= 2 && slashed[1].size() <= 2 && (slashed[2].size() == 2 || slashed[2].size() == 4))
-        return digitsOf(number(slashed[0]), number(slashed[1]), number(slashed[2]));
-    auto dashed = split(text, '-');
-    if (dashed.size() == 3 && dashed[0].size() == 4 && dashed[1].size() == 2 && dashed[2].size() == 2 &&
-        allDigits(dashed[0]) && allDigits(dashed[1]) && allDigits(dashed[2]))
-        return digitsOf(number(dashed[1]), number(dashed[2]), number(dashed[0]));
-    return std::nullopt;
 }
 
 std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind kind, std::string& problem) {
@@ -208,12 +244,12 @@ std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind 
         return std::nullopt;
     };
 
-    std::string recordType(trimRight(given(ExchangeField::RecordType)));
+    std::string recordType = upperAscii(trimRight(given(ExchangeField::RecordType)));
     while (!recordType.empty() && recordType.front() == ' ') recordType.erase(0, 1);
-    if (upperAscii(recordType) == "CO") recordType = "CO";
+    if (!recordType.empty() && recordType != "CO")
+        return bad(ExchangeField::RecordType, "is \"" + std::string(given(ExchangeField::RecordType)) +
+                                                  "\": CO for a company, empty for an individual");
     if (!values[ExchangeField::RecordType] && kind == DefaultKind::Company) recordType = "CO";
-    if (std::string what; !recordText(recordType, client::kRecordType.length, what))
-        return bad(ExchangeField::RecordType, what);
     entry.client.set(client::kRecordType, recordType);
     const bool company = entry.client.isCompany();
 
@@ -242,9 +278,10 @@ std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind 
         entry.client.set(client::kContact, *text);
     } else {
         if (!contact.empty()) return bad(ExchangeField::Contact, "is given for an individual");
-        auto digits = birth.empty() ? std::optional<std::string>(kNoBirthDate) : birthDateDigits(birth);
-        if (!digits) return bad(ExchangeField::BirthDate, "is not a date (MMDDYY, MM/DD/YYYY or YYYY-MM-DD)");
-        entry.client.set(client::kBirthDate, *digits);
+        auto date = birth.empty() ? std::optional<BirthDate>({std::string(kNoBirthDate), {}}) : parseBirthDate(birth);
+        if (!date) return bad(ExchangeField::BirthDate, "is not a date (MMDDYY, MM/DD/YYYY or YYYY-MM-DD)");
+        entry.client.set(client::kBirthDate, date->digits);
+        entry.client.set(client::kBirthYearInFull, date->yearInFull);
     }
 
     std::string key = buildSortKey(entry.client.get(client::kName), company);
@@ -264,8 +301,10 @@ std::optional<ClientEntry> buildEntry(const ImportedValues& values, DefaultKind 
     if (std::string_view whole = given(ExchangeField::Memo); !trimRight(whole).empty()) {
         if (lineFields) return bad(ExchangeField::Memo, "is given beside MEMO-LINE fields");
         std::string what;
-        auto lines = memoLines(whole, what);
+        auto lines = memoTextLines(whole, what);
         if (!lines) return bad(ExchangeField::Memo, what);
+        if (lines->size() > memo::kLines)
+            return bad(ExchangeField::Memo, "does not fit the memo's eight lines of 60 characters");
         for (size_t n = 1; n <= lines->size(); ++n) entry.memo.set(memo::line(n), (*lines)[n - 1]);
     }
     entry.hasMemo = !isBlank(entry.memo.bytes.substr(memo::line(1).offset));

@@ -23,19 +23,56 @@ TEST(ExchangeFieldsTest, FieldNamesMatchWithoutCaseOrPunctuation) {
     EXPECT_EQ(fieldNamed("Email"), std::nullopt);
 }
 
-TEST(ExchangeFieldsTest, BirthDatesInTheUsualSpellings) {
+TEST(ExchangeFieldsTest, BirthDatesInTheUsualSpellingsKeepTheirYear) {
     struct Case {
         const char* text;
-        std::optional<std::string> digits;
+        std::optional<BirthDate> date;
     };
     const Case cases[] = {
-        {"050761", "050761"},   {"000000", "000000"},     {"5/7/61", "050761"},
-        {"05/07/1961", "050761"}, {"1961-05-07", "050761"}, {"19610507", "050761"},
-        {"--0507", "050700"},   {"02/29/1960", "022960"}, {"13/01/61", std::nullopt},
-        {"04/31/61", std::nullopt}, {"May 7", std::nullopt}, {"5/7", std::nullopt},
-        {"0507", std::nullopt},
+        {"050761", BirthDate{"050761", ""}},       {"000000", BirthDate{"000000", ""}},
+        {"5/7/61", BirthDate{"050761", ""}},       {"05/07/1961", BirthDate{"050761", "1961"}},
+        {"1961-05-07", BirthDate{"050761", "1961"}}, {"19610507", BirthDate{"050761", "1961"}},
+        {"1925-11-11", BirthDate{"111125", "1925"}}, {"2025-11-11", BirthDate{"111125", "2025"}},
+        {"--0507", BirthDate{"050700", "----"}},   {"--05-07", BirthDate{"050700", "----"}},
+        {"02/29/1960", BirthDate{"022960", "1960"}}, {"13/01/61", std::nullopt},
+        {"04/31/61", std::nullopt},                {"May 7", std::nullopt},
+        {"5/7", std::nullopt},                     {"0507", std::nullopt},
+        {"--0230", std::nullopt},                  {"0099-05-07", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(birthDateDigits(c.text), c.digits) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(parseBirthDate(c.text), c.date) << c.text;
+}
+
+TEST(ExchangeFieldsTest, TheBirthYearIsKeptBesideBirthDateAndExportedWhileItAgrees) {
+    std::string problem;
+    struct Case {
+        const char* given;
+        const char* digits;
+        const char* yearInFull;
+        const char* exported;
+    };
+    const Case cases[] = {
+        {"1925-11-11", "111125", "1925", "1925-11-11"},
+        {"--0415", "041500", "----", "--0415"},
+        {"111125", "111125", "    ", "111125"},
+        {"", "000000", "    ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        auto entry = buildEntry(values({{F::Name, "Old Timer"}, {F::BirthDate, c.given}}), DefaultKind::Individual,
+                                problem);
+        ASSERT_TRUE(entry) << problem;
+        EXPECT_EQ(entry->client.get(client::kBirthDate), c.digits);
+        EXPECT_EQ(entry->client.get(client::kBirthYearInFull), c.yearInFull);
+        EXPECT_EQ(exportedValue(*entry, F::BirthDate), c.exported);
+    }
+    // The form changed the year to another YY: the full year no longer
+    // agrees and is not used.
+    auto entry = buildEntry(values({{F::Name, "Old Timer"}, {F::BirthDate, "1925-11-11"}}), DefaultKind::Individual,
+                            problem);
+    ASSERT_TRUE(entry);
+    entry->client.set(client::kBirthDate, "111130");
+    EXPECT_EQ(birthYearInFull(entry->client), std::nullopt);
+    EXPECT_EQ(exportedValue(*entry, F::BirthDate), "111130");
 }
 
 TEST(ExchangeFieldsTest, AnIndividualGetsTheFormsSortKeyAndMMDDYY) {
@@ -89,6 +126,12 @@ TEST(ExchangeFieldsTest, BadValuesSayWhatIsWrong) {
         {{{F::Name, "Ann"}, {F::MemoLine1, std::string(61, 'x')}}, "MEMO-LINE-1 is longer than 60 characters"},
         {{{F::Name, "Ann"}, {F::MemoLine1, "x"}, {F::Memo, "y"}}, "MEMO is given beside MEMO-LINE fields"},
         {{{F::Name, "Ann"}, {F::Memo, "1\n2\n3\n4\n5\n6\n7\n8\n9"}}, "MEMO does not fit the memo's eight lines of 60 characters"},
+        // RECORD-TYPE is CO or empty: a spreadsheet's "C" or "Company" is not
+        // taken for an individual.
+        {{{F::Name, "Acme"}, {F::RecordType, "C"}}, "RECORD-TYPE is \"C\": CO for a company, empty for an individual"},
+        {{{F::Name, "Acme"}, {F::RecordType, "Company"}},
+         "RECORD-TYPE is \"Company\": CO for a company, empty for an individual"},
+        {{{F::Name, "Ann"}, {F::RecordType, "IN"}}, "RECORD-TYPE is \"IN\": CO for a company, empty for an individual"},
     };
     for (const Case& c : cases) {
         std::string problem;

@@ -35,6 +35,7 @@ Plan planImport(const ImportSource& source, OfficeFiles& files, const ImportOpti
         ++plan.bad;
     }
     for (const SourceRow& row : source.rows) {
+        for (const std::string& note : row.notes) messages.emplace_back(row.line, "note: " + note);
         std::string problem;
         std::optional<ClientEntry> entry = buildEntry(row.values, options.kind, problem);
         if (!entry) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "io/csv.h"
+#include "io/phone_number.h"
 #include "io/vcard.h"
+#include "services/base/cp437.h"
 #include "services/base/fixed_text.h"
 
 namespace meridock {
@@ -38,6 +40,66 @@ std::string joined(const std::vector<std::string>& fields, const std::vector<siz
         text += part;
     }
     return text;
+}
+
+// A cell as the export wrote it, back to its value.
+std::string cellValue(const std::string& cell) {
+    if (std::optional<std::string> text = textCellValue(cell)) return *text;
+    return unguardedCell(cell);
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The states (and the military post of Europe) whose ZIP codes begin with 0.
+constexpr std::string_view kStatesOfZipsFromZero[] = {"AE", "CT", "MA", "ME", "NH", "NJ",
+                                                      "NY", "PR", "RI", "VI", "VT"};
+
+// A spreadsheet that took a ZIP or a birth date for a number dropped its
+// leading zero.
+void mendSpreadsheetDigits(SourceRow& row) {
+    ImportedValues& v = row.values;
+    if (v[F::Zip]) {
+        std::string zip = trimmed(*v[F::Zip]);
+        std::string_view five = std::string_view(zip).substr(0, zip.find('-'));
+        bool plusFour = five.size() < zip.size() && zip.size() == five.size() + 5 && allDigits(zip.substr(five.size() + 1));
+        if (five.size() == 4 && allDigits(five) && (plusFour || five.size() == zip.size())) {
+            std::string state = upperAscii(trimmed(v[F::State].value_or("")));
+            if (std::find(std::begin(kStatesOfZipsFromZero), std::end(kStatesOfZipsFromZero), state) !=
+                std::end(kStatesOfZipsFromZero)) {
+                v[F::Zip] = "0" + zip;
+                row.notes.push_back("ZIP " + zip + " read as 0" + zip + " (a spreadsheet had dropped its leading 0)");
+            } else {
+                row.notes.push_back("ZIP " + zip + " has only 4 digits; kept as it is");
+            }
+        }
+    }
+    if (v[F::BirthDate]) {
+        std::string date = trimmed(*v[F::BirthDate]);
+        if (date.size() == 5 && allDigits(date)) {
+            v[F::BirthDate] = "0" + date;
+            row.notes.push_back("BIRTH-DATE " + date + " read as 0" + date +
+                                " (a spreadsheet had dropped its leading 0)");
+        }
+    }
+}
+
+// A telephone number longer than its field: in the form's form, or left out.
+void fitPhone(SourceRow& row, F field) {
+    std::optional<std::string>& value = row.values[field];
+    if (!value || trimmed(*value).size() <= kPhoneFieldLength) return;
+    std::string name(fieldInfo(field).name);
+    std::optional<PhoneNumber> phone = formPhoneNumber(*value);
+    if (!phone) {
+        row.notes.push_back(name + " " + trimmed(*value) + " does not fit its " + std::to_string(kPhoneFieldLength) +
+                            " characters; not kept");
+        value = "";
+        return;
+    }
+    if (!phone->extension.empty())
+        row.notes.push_back(name + " " + phone->number + ": the extension " + phone->extension + " is not kept");
+    value = phone->number;
 }
 
 }  // namespace
@@ -134,13 +196,17 @@ std::optional<ImportSource> csvSource(std::string_view text, const CsvMapping& m
                                                      " are expected"});
             continue;
         }
-        SourceRow values{row.line, {}};
+        SourceRow values{row.line, {}, {}};
+        std::vector<std::string> cells;
+        for (const std::string& field : row.fields) cells.push_back(cellValue(field));
         for (size_t f = 0; f < kExchangeFieldCount; ++f) {
             const std::vector<size_t>& columns = columnsOf[f];
             if (columns.empty()) continue;
             // One column is taken as it stands; columns joined lose their outer spaces.
-            values.values.values[f] = columns.size() == 1 ? row.fields[columns[0]] : joined(row.fields, columns);
+            values.values.values[f] = columns.size() == 1 ? cells[columns[0]] : joined(cells, columns);
         }
+        mendSpreadsheetDigits(values);
+        for (F phone : {F::HomePhone, F::WorkPhone}) fitPhone(values, phone);
         source.rows.push_back(std::move(values));
     }
     // Problems and rows in the order of the file.
@@ -184,12 +250,102 @@ const VcardProperty* chosenAddress(const Vcard& card, bool company) {
     return addresses.front();
 }
 
+// Properties read into fields, or with nothing in them for the client.
+constexpr std::string_view kReadOrNotData[] = {
+    "BEGIN", "END", "VERSION", "PRODID", "UID", "REV", "KIND", "FN", "N", "ORG", "TITLE", "ROLE", "ADR", "TEL",
+    "EMAIL", "BDAY", "NOTE", "URL", "NICKNAME", "RELATED", "AGENT", "ANNIVERSARY", "LABEL", "SOURCE",
+    "CLIENTPIDMAP", "NAME", "PROFILE", "SORT-STRING", "MAILER",
+};
+
+// A card's value that has no field, as a memo line "Label: value".
+struct MemoExtra {
+    std::string line;
+    std::string why;  // for the note when it does not fit: empty, or what it is about
+};
+
+std::string phoneLabel(const VcardProperty& tel) {
+    if (tel.hasType("cell") || tel.hasType("mobile")) return "Cell phone";
+    if (tel.hasType("fax")) return "Fax";
+    if (tel.hasType("pager")) return "Pager";
+    if (tel.hasType("home")) return "Home phone";
+    if (tel.hasType("work")) return "Work phone";
+    return "Phone";
+}
+
+std::string addressText(const std::vector<std::string>& parts) {
+    std::string text;
+    auto add = [&](const std::string& part, std::string_view separator) {
+        std::string piece = trimmed(part);
+        if (piece.empty()) return;
+        if (!text.empty()) text += separator;
+        text += piece;
+    };
+    add(component(parts, 0), ", ");
+    add(component(parts, 2), ", ");
+    add(component(parts, 1), ", ");
+    add(component(parts, 3), ", ");
+    add(component(parts, 4), " ");
+    add(component(parts, 5), " ");
+    add(component(parts, 6), ", ");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The NOTE text, its line ends made plain, with the extras after it while
+// the memo has room; notes for what is left out.
+std::string memoWithExtras(const std::string& noteText, const std::vector<MemoExtra>& extras,
+                           std::vector<std::string>& notes) {
+    std::string memo = noteText;
+    std::erase(memo, '\r');
+    while (!memo.empty() && (memo.back() == '\n' || memo.back() == ' ')) memo.pop_back();
+    std::string problem;
+    size_t used = 0;
+    if (!memo.empty()) {
+        std::optional<std::vector<std::string>> lines = memoTextLines(memo, problem);
+        if (!lines) return memo;  // the import reports the character
+        used = lines->size();
+        if (used > memo::kLines) {
+            std::string cut;
+            for (size_t n = 0; n < lines->size(); ++n) {
+                std::string line = cp437ToUtf8((*lines)[n]);
+                if (n < memo::kLines)
+                    memo = n == 0 ? line : memo + "\n" + line;
+                else
+                    cut += (cut.empty() ? "" : " / ") + line;
+            }
+            notes.push_back("NOTE lines past the memo's eighth not kept: " + cut);
+            used = memo::kLines;
+        }
+    }
+    for (const MemoExtra& extra : extras) {
+        std::optional<std::vector<std::string>> lines = memoTextLines(extra.line, problem);
+        if (!lines) {
+            notes.push_back("not kept (a character code page 437 lacks): " + extra.line);
+        } else if (used + lines->size() > memo::kLines) {
+            notes.push_back("not kept (the memo is full): " + extra.line);
+        } else {
+            memo += (memo.empty() && used == 0 ? "" : "\n") + extra.line;
+            used += lines->size();
+            if (!extra.why.empty()) notes.push_back(extra.why + "; kept in the memo");
+            continue;
+        }
+        if (!extra.why.empty()) notes.back() = extra.why + "; " + notes.back();
+    }
+    return memo;
+}
+
 SourceRow cardValues(const Vcard& card) {
-    SourceRow row{card.line, {}};
+    SourceRow row{card.line, {}, {}};
     ImportedValues& v = row.values;
+    std::vector<MemoExtra> extras;
     auto text = [&](std::string_view name) -> std::optional<std::string> {
         const VcardProperty* p = card.first(name);
         return p ? std::optional<std::string>(vcardText(p->value)) : std::nullopt;
+    };
+    auto extra = [&](std::string_view label, const std::string& value, std::string why = {}) {
+        std::string plain = trimmed(value);
+        std::replace(plain.begin(), plain.end(), '\n', ' ');
+        if (!plain.empty()) extras.push_back({std::string(label) + ": " + plain, std::move(why)});
     };
 
     std::vector<std::string> n;
@@ -197,8 +353,9 @@ SourceRow cardValues(const Vcard& card) {
     std::string family = listed(component(n, 0)), given = listed(component(n, 1));
     std::string additional = listed(component(n, 2)), prefix = listed(component(n, 3));
     std::string suffix = listed(component(n, 4));
-    std::string org;
-    if (const VcardProperty* p = card.first("ORG")) org = trimmed(component(vcardComponents(p->value), 0));
+    std::vector<std::string> orgParts;
+    if (const VcardProperty* p = card.first("ORG")) orgParts = vcardComponents(p->value);
+    std::string org = trimmed(component(orgParts, 0));
     std::optional<std::string> kind = text("KIND");
     bool company = (kind && trimmed(upperAscii(*kind)) == "ORG") ||
                    (!org.empty() && family.empty() && given.empty());
@@ -218,6 +375,11 @@ SourceRow cardValues(const Vcard& card) {
             if (p->hasType("contact") && !contact) contact = p;
         if (!contact) contact = card.first("AGENT");
         if (contact) v[F::Contact] = vcardText(contact->value);
+        std::string units;
+        for (size_t i = 1; i < orgParts.size(); ++i)
+            if (std::string unit = trimmed(orgParts[i]); !unit.empty()) units += (units.empty() ? "" : ", ") + unit;
+        extra("Department", units);
+        for (const VcardProperty* p : card.all("BDAY")) extra("Birthday", vcardText(p->value));
     } else {
         std::string name;
         if (fn && !trimmed(*fn).empty()) {
@@ -230,14 +392,34 @@ SourceRow cardValues(const Vcard& card) {
         v[F::Title] = prefix;
         v[F::Suffix] = suffix;
         v[F::RecordType] = text("X-MERIDOCK-RECORD-TYPE").value_or("");
-        if (std::optional<std::string> bday = text("BDAY")) {
-            std::string date = trimmed(bday->substr(0, bday->find('T')));
-            v[F::BirthDate] = date;
+        if (const VcardProperty* bday = card.first("BDAY")) {
+            std::string value = vcardText(bday->value);
+            std::string date = trimmed(value.substr(0, value.find('T')));
+            std::optional<BirthDate> parsed = parseBirthDate(date);
+            if (parsed && bday->hasParameter("X-MERIDOCK-CENTURY") && date.size() == 8) {
+                // Our own guess at the century: the record did not know it.
+                v[F::BirthDate] = date.substr(4, 4) + date.substr(2, 2);
+            } else if (parsed) {
+                v[F::BirthDate] = date;
+            } else {
+                extra("Birthday", value, "BDAY " + trimmed(value) + " is not a date");
+            }
         }
+        if (!orgParts.empty()) {
+            std::string units;
+            for (const std::string& part : orgParts)
+                if (std::string unit = trimmed(part); !unit.empty()) units += (units.empty() ? "" : ", ") + unit;
+            extra("Company", units);
+        }
+        for (const VcardProperty* p : card.all("RELATED")) extra("Related", vcardText(p->value));
     }
+    for (const VcardProperty* p : card.all("TITLE")) extra("Job title", vcardText(p->value));
+    for (const VcardProperty* p : card.all("ROLE")) extra("Role", vcardText(p->value));
 
-    if (const VcardProperty* a = chosenAddress(card, company)) {
-        std::vector<std::string> parts = vcardComponents(a->value);
+    std::vector<const VcardProperty*> addresses = card.all("ADR");
+    const VcardProperty* chosen = chosenAddress(card, company);
+    if (chosen) {
+        std::vector<std::string> parts = vcardComponents(chosen->value);
         std::string poBox = component(parts, 0), extended = component(parts, 1), street = component(parts, 2);
         if (size_t br = street.find('\n'); br != std::string::npos && extended.empty()) {
             extended = street.substr(br + 1);
@@ -249,30 +431,64 @@ SourceRow cardValues(const Vcard& card) {
         v[F::City] = component(parts, 3);
         v[F::State] = component(parts, 4);
         v[F::Zip] = component(parts, 5);
+        extra("Country", component(parts, 6));
     }
+    for (const VcardProperty* a : addresses)
+        if (a != chosen) extra("Other address", addressText(vcardComponents(a->value)));
 
-    std::vector<std::string> others;
+    // Numbers into the fields by type, the rest into the memo.
+    std::vector<const VcardProperty*> untyped;
+    auto place = [&](F field, const VcardProperty& tel) {
+        std::string given = trimmed(vcardText(tel.value));
+        std::optional<PhoneNumber> phone = formPhoneNumber(given);
+        std::string label = field == F::HomePhone ? "Home phone" : "Work phone";
+        if (!phone) {
+            if (given.starts_with("tel:")) given.erase(0, 4);
+            extra(label, given, label + " " + given + " does not fit the form's " +
+                                    std::to_string(kPhoneFieldLength) + " characters");
+            return;
+        }
+        v[field] = phone->number;
+        if (!phone->extension.empty()) extra(label, phone->number + " ext. " + phone->extension);
+    };
     for (const VcardProperty* p : card.all("TEL")) {
-        std::string number = trimmed(vcardText(p->value));
-        if (number.starts_with("tel:")) number.erase(0, 4);
-        if (p->hasType("home") && !v[F::HomePhone])
-            v[F::HomePhone] = number;
-        else if (p->hasType("work") && !v[F::WorkPhone])
-            v[F::WorkPhone] = number;
+        std::string label = phoneLabel(*p);
+        if (label == "Home phone" && !v[F::HomePhone])
+            place(F::HomePhone, *p);
+        else if (label == "Work phone" && !v[F::WorkPhone])
+            place(F::WorkPhone, *p);
+        else if (label == "Phone")
+            untyped.push_back(p);
         else
-            others.push_back(number);
+            extra(label, vcardText(p->value).starts_with("tel:") ? vcardText(p->value).substr(4) : vcardText(p->value));
     }
-    for (const std::string& number : others) {
+    for (const VcardProperty* p : untyped) {
         F first = company ? F::WorkPhone : F::HomePhone, second = company ? F::HomePhone : F::WorkPhone;
         if (!v[first])
-            v[first] = number;
+            place(first, *p);
         else if (!v[second])
-            v[second] = number;
+            place(second, *p);
+        else
+            extra("Phone", vcardText(p->value));
+    }
+    for (const VcardProperty* p : card.all("EMAIL")) extra("E-mail", vcardText(p->value));
+    for (const VcardProperty* p : card.all("URL")) extra("Web", vcardText(p->value));
+    for (const VcardProperty* p : card.all("NICKNAME")) extra("Nickname", vcardText(p->value));
+    for (const VcardProperty* p : card.all("ANNIVERSARY")) extra("Anniversary", vcardText(p->value));
+
+    std::vector<std::string> unread;
+    for (const VcardProperty& p : card.properties) {
+        bool known = std::find(std::begin(kReadOrNotData), std::end(kReadOrNotData), p.name) != std::end(kReadOrNotData);
+        // Other programs' own properties are theirs; ours are read above.
+        if (known || p.name.starts_with("X-")) continue;
+        if (std::find(unread.begin(), unread.end(), p.name) == unread.end()) unread.push_back(p.name);
     }
 
     std::string note;
     for (const VcardProperty* p : card.all("NOTE")) note += (note.empty() ? "" : "\n") + vcardText(p->value);
-    if (!note.empty()) v[F::Memo] = note;
+    std::string memo = memoWithExtras(note, extras, row.notes);
+    if (!memo.empty()) v[F::Memo] = memo;
+    for (const std::string& name : unread) row.notes.push_back(name + " not kept (the record has no place for it)");
     v[F::SalutationName] = text("X-MERIDOCK-SALUTATION");
     v[F::Comment] = text("X-MERIDOCK-COMMENT");
     return row;
@@ -284,7 +500,16 @@ ImportSource vcardSource(std::string_view text) {
     VcardFile file = readVcards(text);
     ImportSource source;
     for (const VcardProblem& p : file.problems) source.problems.push_back({p.line, p.message});
-    for (const Vcard& card : file.cards) source.rows.push_back(cardValues(card));
+    size_t withoutVersion = 0, version21 = 0;
+    for (const Vcard& card : file.cards) {
+        const VcardProperty* version = card.first("VERSION");
+        if (!version) ++withoutVersion;
+        else if (trimmed(version->value) == "2.1") ++version21;
+        source.rows.push_back(cardValues(card));
+    }
+    auto cards = [](size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); };
+    if (withoutVersion > 0) source.notes.push_back(cards(withoutVersion) + " without a VERSION line read as vCard 3.0");
+    if (version21 > 0) source.notes.push_back(cards(version21) + " of vCard 2.1 read as 3.0");
     return source;
 }
 

@@ -14,6 +14,10 @@ namespace meridock {
 struct SourceRow {
     int line;
     ImportedValues values;
+    // For the user, about this row: what was read other than as written (a
+    // leading zero put back, a card's number or e-mail moved into the memo)
+    // and what was not kept.
+    std::vector<std::string> notes;
 };
 
 struct SourceProblem {
@@ -49,14 +53,27 @@ struct CsvMapping {
 
 // The rows of a CSV file. A mapping that does not fit the file (a column it
 // names is not there, a field filled twice, no NAME) is an error for the
-// whole file: `error` says why and nothing is returned.
+// whole file: `error` says why and nothing is returned. Cells written by the
+// export for a spreadsheet come back as they were: a guarding apostrophe is
+// taken off, ="05401" is read as 05401. What a spreadsheet did to the cells
+// is mended with a note: a ZIP of 4 digits (or 4 and 4) in a state whose
+// codes begin with 0 gets its 0 back, a BIRTH-DATE of 5 digits its leading 0.
+// A telephone number too long for its field is put in the form's form (see
+// phone_number.h), or left out with a note when it does not fit even so.
 std::optional<ImportSource> csvSource(std::string_view text, const CsvMapping& mapping,
                                       std::string& error);
 
-// The cards of a vCard 3.0 or 4.0 file (see export.h for the properties);
-// from other programs' cards: FN less its N prefix and suffix as NAME, a card
+// The cards of a vCard file (see export.h for the properties); cards of
+// version 2.1 and cards without a VERSION line are read as 3.0, with a note.
+// From other programs' cards: FN less its N prefix and suffix as NAME, a card
 // of KIND org or with ORG and no personal name as a company, the preferred
-// (else home or work, by kind) ADR, TEL by type, BDAY, NOTE as the memo.
+// (else home or work, by kind) ADR, TEL home and work by type (numbers as in
+// phone_number.h), BDAY, NOTE as the memo. What the record has no field for
+// (e-mail, cell phone, fax, a second address, the country, an individual's
+// ORG, a job TITLE or ROLE, a web address, a number that does not fit) goes
+// into the memo after the NOTE, a line each with a label ("E-mail: ..."),
+// while there is room; what is left over is named in a note, as are
+// properties with no place at all (a PHOTO) and NOTE lines past the eighth.
 ImportSource vcardSource(std::string_view text);
 
 }  // namespace meridock

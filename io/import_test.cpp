@@ -277,15 +277,15 @@ TEST(ImportTest, VcardsFromAnotherProgram) {
         "TEL:555-0120\r\nEND:VCARD\r\n"
         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Too Long\r\nBDAY:1970-02-30\r\nEND:VCARD\r\n",
         options);
-    EXPECT_EQ(result.code, kDoneWithProblems);
-    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
-              "line 19: skipped: BIRTH-DATE is not a date (MMDDYY, MM/DD/YYYY or YYYY-MM-DD)");
+    EXPECT_EQ(result.code, kDone);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "line 19: note: BDAY 1970-02-30 is not a date; kept in the memo");
     std::vector<std::string> clients = testing::clientRecords();
-    ASSERT_EQ(clients.size(), 2u);
-    ClientRecord globe{clients[0]}, smith{clients[1]};
+    ASSERT_EQ(clients.size(), 3u);
+    ClientRecord globe{clients[0]}, tooLong{clients[1]}, smith{clients[2]};
     EXPECT_TRUE(globe.isCompany());
     EXPECT_EQ(globe.get(client::kName), padRight("Globe Insurance Brokers", 30));
     EXPECT_EQ(globe.get(client::kWorkPhone), padRight("555-0120", 12));
+    EXPECT_EQ(tooLong.get(client::kBirthDate), "000000");
     EXPECT_EQ(smith.sortKey(), "SMITH JOHN          ");
     EXPECT_EQ(smith.get(client::kTitle), padRight("Dr.", 10));
     EXPECT_EQ(smith.get(client::kName), padRight("John Smith", 30));
@@ -293,10 +293,19 @@ TEST(ImportTest, VcardsFromAnotherProgram) {
     EXPECT_EQ(smith.get(client::kAddress1), padRight("2 Home Rd", 30));
     EXPECT_EQ(smith.get(client::kAddress2), padRight("Apt 3", 30));
     EXPECT_EQ(smith.get(client::kZip), padRight("44002", 10));
-    EXPECT_EQ(smith.get(client::kHomePhone), padRight("555-0111", 12));
+    EXPECT_EQ(smith.get(client::kHomePhone), padRight("", 12));  // a cell phone has no field
     EXPECT_EQ(smith.get(client::kWorkPhone), padRight("555-0112", 12));
     EXPECT_EQ(smith.get(client::kBirthDate), "030470");
-    EXPECT_EQ(testing::memoRecords()[0].substr(20, 60), padRight("Met at the fair.", 60));
+    EXPECT_EQ(smith.get(client::kBirthYearInFull), "1970");
+    std::vector<std::string> memos = testing::memoRecords();
+    ASSERT_EQ(memos.size(), 3u);
+    auto memoLine = [&](size_t memo, size_t n) { return memos[memo].substr(20 + 60 * (n - 1), 60); };
+    EXPECT_EQ(memoLine(0, 1), padRight("Department: Sales", 60));
+    EXPECT_EQ(memoLine(1, 1), padRight("Birthday: 1970-02-30", 60));
+    EXPECT_EQ(memoLine(2, 1), padRight("Met at the fair.", 60));
+    EXPECT_EQ(memoLine(2, 2), padRight("Other address: 1 Main St, Town OH 44001, USA", 60));
+    EXPECT_EQ(memoLine(2, 3), padRight("Cell phone: 555-0111", 60));
+    EXPECT_EQ(memoLine(2, 4), padRight("E-mail: js@example.com", 60));
 }
 
 TEST(ImportTest, FilesUnderRepairAreLeftAlone) {

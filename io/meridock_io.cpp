@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
             return kNothingDone;
         }
     }
+    // Stored records may hold control characters: a terminal is shown them,
+    // never sent them.
+    command->exportOptions.controlsVisible = command->file.empty() && ::isatty(STDOUT_FILENO);
     Clock clock;
     return runIoCommand(*command, clock, std::cout, std::cerr);
 }

@@ -1,5 +1,6 @@
 // The meridock-io program as the agent runs it.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,11 @@ TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
     ProgramRun csv = run("--folder office export --select companies");
     EXPECT_EQ(csv.code, 0);
     EXPECT_NE(csv.out.find("\r\nACME,,Acme,,,,,,,,,,,,Jo Roe,CO,,,,,,,,\r\n"), std::string::npos) << csv.out;
+
+    ProgramRun sheet = run("--folder office export --spreadsheet --raw-cells");
+    EXPECT_EQ(sheet.code, 0);
+    EXPECT_TRUE(sheet.out.starts_with("\xEF\xBB\xBF" "SORT-KEY,")) << sheet.out;
+    EXPECT_NE(sheet.out.find(",\"=\"\"44001\"\"\","), std::string::npos) << sheet.out;
 }
 
 TEST(MeridockIoTest, FilesUnderRepairAreNotTouched) {
@@ -176,6 +182,44 @@ TEST(MeridockIoTest, AnExportReplacesItsFileWholeUnderANewName) {
     }
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".real.csv")) << entry.path();
+}
+
+// Runs the program in the current directory on a pseudo-terminal as its
+// standard output: what the terminal was sent.
+std::string runOnTerminal(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kProgram);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, size_t(n));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    return shown;
+}
+
+TEST(MeridockIoTest, ATerminalIsShownControlCharactersAFileGetsThemAsStored) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({testing::individual({{client::kName, "Ann \x1B[2JLee"}}, {"\x1B[5mblink\x07"})});
+    for (const char* format : {"csv", "vcard"}) {
+        SCOPED_TRACE(format);
+        std::string shown = runOnTerminal({"export", "--format", format});
+        EXPECT_NE(shown.find("Ann \xE2\x86\x90[2JLee"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\xE2\x86\x90[5mblink\xE2\x80\xA2"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\x1B'), std::string::npos);
+        EXPECT_EQ(shown.find('\x07'), std::string::npos);
+        ProgramRun piped = run(std::string("export --format ") + format);
+        EXPECT_NE(piped.out.find("Ann \x1B[2JLee"), std::string::npos);
+        EXPECT_NE(piped.out.find("\x1B[5mblink\x07"), std::string::npos);
+    }
 }
 
 TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {

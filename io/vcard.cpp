@@ -17,6 +17,14 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
+// A quoted-printable value (vCard 2.1) that ends in "=" goes on on the next
+// line, which does not begin with a space.
+bool continuesQuotedPrintable(const std::string& line) {
+    size_t colon = line.find(':');
+    return line.ends_with('=') && colon != std::string::npos &&
+           upperAscii(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
 struct Unfolded {
     int line;
     std::string text;
@@ -34,10 +42,14 @@ std::vector<Unfolded> unfold(std::string_view text) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         ++number;
         begin = end + 1;
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
+        if (!lines.empty() && continuesQuotedPrintable(lines.back().text)) {
+            lines.back().text.pop_back();  // the soft line break
+            lines.back().text.append(line);
+        } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
             lines.back().text.append(line.substr(1));
-        else if (!line.empty())
+        } else if (!line.empty()) {
             lines.push_back({number, std::string(line)});
+        }
     }
     return lines;
 }
@@ -94,6 +106,63 @@ bool parseLine(const Unfolded& in, VcardProperty& property) {
     return true;
 }
 
+bool isUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = text[i];
+        size_t size = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (size == 0 || i + size > text.size()) return false;
+        for (size_t k = 1; k < size; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += size;
+    }
+    return true;
+}
+
+// Latin-1 bytes as UTF-8.
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out += char(b);
+        } else {
+            out += char(0xC0 | b >> 6);
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string quotedPrintable(std::string_view value) {
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size() && digit(value[i + 1]) >= 0 && digit(value[i + 2]) >= 0) {
+            out += char(digit(value[i + 1]) << 4 | digit(value[i + 2]));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+// A value as UTF-8 text: quoted-printable decoded (ENCODING=QUOTED-PRINTABLE,
+// or the bare word in 2.1), bytes of another character set (CHARSET=, or
+// bytes that are not UTF-8) taken as Latin-1.
+void decodeValue(VcardProperty& property) {
+    bool encoded = property.hasType("quoted-printable");
+    std::string charset;
+    for (const VcardParameter& p : property.parameters) {
+        if (p.name == "ENCODING" && !p.values.empty() && p.values[0] == "quoted-printable") encoded = true;
+        if (p.name == "CHARSET" && !p.values.empty()) charset = p.values[0];
+    }
+    if (encoded) property.value = quotedPrintable(property.value);
+    bool utf8 = charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii";
+    if (!utf8 || !isUtf8(property.value)) property.value = latin1ToUtf8(property.value);
+}
+
 }  // namespace
 
 bool VcardProperty::hasType(std::string_view type) const {
@@ -142,10 +211,13 @@ VcardFile readVcards(std::string_view text) {
             continue;
         }
         if (ends) {
+            // Cards without a VERSION line (and 2.1 cards) are common; both
+            // read as 3.0 does.
             const VcardProperty* version = card->first("VERSION");
-            if (problem.empty() && !version) problem = "the card has no VERSION";
-            if (problem.empty() && version->value != "3.0" && version->value != "4.0")
-                problem = "vCard version " + version->value + " is not read (3.0 and 4.0 are)";
+            if (problem.empty() && version && version->value != "2.1" && version->value != "3.0" &&
+                version->value != "4.0")
+                problem = "vCard version " + version->value + " is not read (2.1, 3.0 and 4.0 are)";
+            for (VcardProperty& p : card->properties) decodeValue(p);
             if (problem.empty())
                 file.cards.push_back(std::move(*card));
             else

@@ -37,22 +37,46 @@ TEST(VcardTest, PropertiesParametersAndFoldedLines) {
 
 TEST(VcardTest, CardsThatCannotBeReadAreReportedByLine) {
     VcardFile file = readVcards(
-        "BEGIN:VCARD\nVERSION:2.1\nFN:Old\nEND:VCARD\n"
+        "BEGIN:VCARD\nVERSION:5.0\nFN:Future\nEND:VCARD\n"
         "BEGIN:VCARD\nFN:No version\nEND:VCARD\n"
         "BEGIN:VCARD\nVERSION:4.0\nthis is not a property\nEND:VCARD\n"
         "BEGIN:VCARD\nVERSION:4.0\nFN:Good\nEND:VCARD\n"
         "BEGIN:VCARD\nVERSION:4.0\nFN:Cut off\n");
-    ASSERT_EQ(file.cards.size(), 1u);
-    EXPECT_EQ(vcardText(file.cards[0].first("FN")->value), "Good");
-    ASSERT_EQ(file.problems.size(), 4u);
+    ASSERT_EQ(file.cards.size(), 2u);
+    EXPECT_EQ(vcardText(file.cards[0].first("FN")->value), "No version");
+    EXPECT_EQ(vcardText(file.cards[1].first("FN")->value), "Good");
+    ASSERT_EQ(file.problems.size(), 3u);
     EXPECT_EQ(file.problems[0].line, 1);
-    EXPECT_EQ(file.problems[0].message, "vCard version 2.1 is not read (3.0 and 4.0 are)");
-    EXPECT_EQ(file.problems[1].line, 5);
-    EXPECT_EQ(file.problems[1].message, "the card has no VERSION");
-    EXPECT_EQ(file.problems[2].line, 8);
-    EXPECT_EQ(file.problems[2].message, "line 10 is not a vCard property");
-    EXPECT_EQ(file.problems[3].line, 16);
-    EXPECT_EQ(file.problems[3].message, "a card without END:VCARD");
+    EXPECT_EQ(file.problems[0].message, "vCard version 5.0 is not read (2.1, 3.0 and 4.0 are)");
+    EXPECT_EQ(file.problems[1].line, 8);
+    EXPECT_EQ(file.problems[1].message, "line 10 is not a vCard property");
+    EXPECT_EQ(file.problems[2].line, 16);
+    EXPECT_EQ(file.problems[2].message, "a card without END:VCARD");
+}
+
+// vCard 2.1 as address books of phones write it: bare types, quoted-printable
+// values with soft line breaks, a character set named.
+TEST(VcardTest, Version21ValuesAreDecoded) {
+    VcardFile file = readVcards(
+        "BEGIN:VCARD\r\n"
+        "VERSION:2.1\r\n"
+        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;Jos=C3=A9\r\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE:First line=0D=0A=\r\n"
+        "second line\r\n"
+        "ADR;HOME;CHARSET=ISO-8859-1:;;12 Rue de l'=C9glise;Montr=E9al;QC;H2X 1Y4;\r\n"
+        "TEL;HOME;VOICE:514-555-0101\r\n"
+        "END:VCARD\r\n");
+    ASSERT_TRUE(file.problems.empty());
+    ASSERT_EQ(file.cards.size(), 1u);
+    const Vcard& card = file.cards[0];
+    EXPECT_EQ(vcardComponents(card.first("N")->value), (std::vector<std::string>{"M\xC3\xBCller", "Jos\xC3\xA9"}));
+    EXPECT_EQ(vcardText(card.first("NOTE")->value), "First line\r\nsecond line");
+    // Not quoted-printable, so "=C9" stays; the Latin-1 byte would be made UTF-8.
+    EXPECT_EQ(vcardComponents(card.first("ADR")->value)[3], "Montr=E9al");
+    EXPECT_TRUE(card.first("TEL")->hasType("home"));
+    VcardFile latin1 = readVcards("BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ren\xE9" "e\nEND:VCARD\n");
+    ASSERT_EQ(latin1.cards.size(), 1u);
+    EXPECT_EQ(vcardText(latin1.cards[0].first("FN")->value), "Ren\xC3\xA9" "e");
 }
 
 TEST(VcardTest, LongLinesFoldAt75OctetsBetweenCharacters) {

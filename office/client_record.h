@@ -29,6 +29,10 @@ constexpr FieldSpan kHomePhone{184, 12};
 constexpr FieldSpan kWorkPhone{196, 12};
 constexpr FieldSpan kComment{208, 30};
 constexpr FieldSpan kBirthDate{238, 6};  // individuals: MMDDYY
+// Individuals: BIRTH-DATE's year in full when it is known (four digits ending
+// in YY), "----" for a birthday without a year, blank when not known. The
+// client form leaves these positions as they are.
+constexpr FieldSpan kBirthYearInFull{244, 4};
 constexpr FieldSpan kContact{238, 20};   // companies
 constexpr FieldSpan kRecordType{258, 2};  // "CO" for a company
 }  // namespace client
