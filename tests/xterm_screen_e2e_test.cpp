@@ -126,14 +126,10 @@ class XtermWithScreen {
                                      "/dev/null", "-S", session_, "sh", "-c", command},
             environment());
         for (auto waited = 0ms; waited < 20s && window_.empty(); waited += 100ms) {
-            window_ = output(x() + "xdotool search --pid " + std::to_string(xterm_->pid()) +
-                             " | head -1");
+            window_ = output(x() + "xdotool search --onlyvisible --pid " +
+                             std::to_string(xterm_->pid()) + " | head -1");
             if (window_.empty()) std::this_thread::sleep_for(100ms);
         }
-        if (window_.empty()) return;
-        // No window manager: the keyboard goes where the input focus is set.
-        std::system((x() + "xdotool windowfocus --sync " + window_ + " mousemove --window " +
-                     window_ + " 20 20 >/dev/null 2>&1").c_str());
     }
     ~XtermWithScreen() {
         if (!session_.empty()) screen("-X quit");
@@ -160,14 +156,9 @@ class XtermWithScreen {
         return false;
     }
     // Keys as X key names ("w", "Return", "alt+o"), pressed as on a keyboard.
-    void key(const std::string& name) const {
-        std::system((x() + "xdotool key " + name + " >/dev/null 2>&1").c_str());
-        std::this_thread::sleep_for(150ms);
-    }
+    void key(const std::string& name) const { xdotool("key " + name); }
     void type(const std::string& text) const {
-        std::system((x() + "xdotool type --delay 30 " + testing::shellWord(text) +
-                     " >/dev/null 2>&1").c_str());
-        std::this_thread::sleep_for(150ms);
+        xdotool("type --delay 30 " + testing::shellWord(text));
     }
 
   private:
@@ -179,6 +170,13 @@ class XtermWithScreen {
         std::string words;
         for (const std::string& variable : environment()) words += variable + " ";
         return "env -u TMUX -u STY " + words;
+    }
+    // There is no window manager: the keyboard goes where the input focus
+    // was put, so it is put on the xterm before every key.
+    void xdotool(const std::string& command) const {
+        std::system((x() + "xdotool windowfocus " + window_ + " " + command + " >/dev/null 2>&1")
+                        .c_str());
+        std::this_thread::sleep_for(150ms);
     }
     void screen(const std::string& arguments) const {
         std::system((x() + "screen -S " + session_ + " " + arguments + " >/dev/null 2>&1").c_str());

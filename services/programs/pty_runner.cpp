@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -304,13 +305,19 @@ void writeAll(int fd, std::string_view bytes) {
     _exit(127);
 }
 
-// Whether every process of the terminal's foreground group is asleep (waiting
-// for input or a timer), not running or loading: a scripted key passed to a
-// program still starting up would be echoed by the terminal before the
-// program turns echo off, however quiet it has been.
-bool foregroundAsleep(int master) {
-    const pid_t group = tcgetpgrp(master);
-    if (group <= 0) return true;
+// Whether every process of the terminal's foreground group, and every
+// process the child started (a program it runs in a terminal of its own
+// takes the keys meanwhile), is asleep: waiting for input or a timer, not
+// running or loading. A scripted key passed to a program still starting up
+// would be echoed by the terminal before the program turns echo off, or go
+// to a program about to end, however quiet it has been.
+bool childrenAsleep(int master, pid_t child) {
+    struct Process {
+        pid_t parent;
+        pid_t group;
+        char state;
+    };
+    std::map<pid_t, Process> processes;
     std::error_code unknown;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", unknown)) {
         const std::string name = entry.path().filename().string();
@@ -320,11 +327,23 @@ bool foregroundAsleep(int master) {
         if (!std::getline(stat, line)) continue;
         // pid (command) state ppid pgrp ...: the command may hold spaces.
         std::istringstream fields(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        long parent = 0, processGroup = 0;
-        if (!(fields >> state >> parent >> processGroup) || processGroup != group) continue;
-        if (state == 'R' || state == 'D') return false;
+        Process process{};
+        if (fields >> process.state >> process.parent >> process.group)
+            processes[static_cast<pid_t>(std::stol(name))] = process;
     }
+    const pid_t group = tcgetpgrp(master);
+    auto watched = [&](pid_t pid, const Process& process) {
+        if (group > 0 && process.group == group) return true;
+        for (pid_t up = pid; up > 1;) {
+            if (up == child) return true;
+            auto found = processes.find(up);
+            if (found == processes.end()) return false;
+            up = found->second.parent;
+        }
+        return false;
+    };
+    for (const auto& [pid, process] : processes)
+        if ((process.state == 'R' || process.state == 'D') && watched(pid, process)) return false;
     return true;
 }
 
@@ -440,7 +459,7 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
                 throw;
             }
         } else if (ready == 0 && scriptHasKeys && !escapePending && unreadInput() == 0 &&
-                   foregroundAsleep(master)) {
+                   childrenAsleep(master, pid)) {
             // A scripted key goes over once the child is quiet and has read
             // the one before (and has shown what an ESC did).
             try {
