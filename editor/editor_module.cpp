@@ -67,7 +67,8 @@ constexpr std::string_view kOfferLines[] = {
 // and N leave it where it is. True when it is taken up.
 bool offerRescue(Screen& screen, std::string_view rescueName) {
     screen.clearScreen();
-    paint(screen, kOfferNameLine, 1, "A rescued copy of this letter is there: " + std::string(rescueName),
+    paint(screen, kOfferNameLine, 1,
+          "A rescued copy of this letter is there: " + std::string(rescueName),
           kLoadErrorAttribute);
     int line = kOfferNameLine + 1;
     for (std::string_view text : kOfferLines) paint(screen, line++, 1, text, kProblemAttribute);
