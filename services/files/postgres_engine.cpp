@@ -19,9 +19,12 @@ using Direction = RecordEngine::Direction;
 constexpr long long kSchemaVersion = 1;
 // Serialises the first open of a file across sessions ("MDIX").
 constexpr const char* kCreationLock = "SELECT pg_advisory_xact_lock(1296255320)";
-// Rows a page: the first page after a new search holds a browse page and
-// more, so that paging on costs at most one round trip; reading on in the
-// same direction doubles it, up to the largest.
+// Rows a page. A search past a key (PgDn and PgUp start past the row shown
+// last) fetches a browse page and more, so that paging on costs at most one
+// round trip; a search at a key (a start equal: a lookup, mostly) fetches
+// that row alone. Reading on fetches at least a browse page, doubling up to
+// the largest.
+constexpr long long kLookupRows = 1;
 constexpr long long kFirstPageRows = 32;
 constexpr long long kLargestPageRows = 512;
 // Rows read ahead are the file as it was when they were fetched: after this
@@ -214,9 +217,9 @@ class PostgresEngine final : public RecordEngine {
     std::string reason_;
     std::optional<Change> unsettled_;
 
-    // Rows fetched ahead in one direction: ahead_[next_...] follow the key
-    // last handed out (aheadLast_) in that direction; `aheadComplete_`: the
-    // fetch reached the end of the file.
+    // Rows fetched in one direction: ahead_[next_ - 1] is the row handed out
+    // last (its key aheadLast_), ahead_[next_...] follow it in that
+    // direction; `aheadComplete_`: the fetch reached the end of the file.
     struct Row {
         std::string key, record;
     };
@@ -312,19 +315,28 @@ FileStatus PostgresEngine::fetch(Direction direction, bool including, std::strin
 
 FileStatus PostgresEngine::seek(Direction direction, bool including, std::string_view key,
                                 std::string& foundKey, std::string& record) {
-    bool readingOn = aheadValid_ && direction == aheadDirection_ && !including &&
-                     key == aheadLast_ && Clock::now() - aheadTime_ < kReadAheadLifetime;
+    // From the rows fetched when the read goes on from the row handed out
+    // last (that row again, or the next one), else a new fetch.
+    bool onLast = aheadValid_ && next_ > 0 && direction == aheadDirection_ && key == aheadLast_ &&
+                  Clock::now() - aheadTime_ < kReadAheadLifetime;
+    if (onLast && including) {
+        const Row& row = ahead_[next_ - 1];
+        foundKey = row.key;
+        record = row.record;
+        return status::kSuccess;
+    }
     FileStatus fetched = status::kSuccess;
-    if (!readingOn)
-        fetched = fetch(direction, including, key, kFirstPageRows);
+    if (!onLast)
+        fetched = fetch(direction, including, key, including ? kLookupRows : kFirstPageRows);
     else if (next_ == ahead_.size() && !aheadComplete_)
-        fetched = fetch(direction, false, key, std::min(pageRows_ * 2, kLargestPageRows));
+        fetched = fetch(direction, false, key,
+                        std::clamp(pageRows_ * 2, kFirstPageRows, kLargestPageRows));
     if (!fetched.ok()) return fetched;
     if (next_ == ahead_.size()) {
         dropReadAhead();  // the end: the next read looks again
         return status::kEndOfFile;
     }
-    Row& row = ahead_[next_++];
+    const Row& row = ahead_[next_++];
     foundKey = row.key;
     record = row.record;
     aheadLast_ = row.key;
