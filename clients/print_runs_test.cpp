@@ -209,6 +209,7 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
         EXPECT_EQ(office.at(25, 18, 60),
                   padRight("The print job could not be delivered. Hit ENTER now!", 60));
         EXPECT_EQ(office.attribute(25, 18), 0x0F);
+        EXPECT_FALSE(isBlank(office.line(23)));  // why
         EXPECT_EQ(office.s.backend.bells(), 1);
 
         RunOffice back("<F1>L<Enter><Enter>");

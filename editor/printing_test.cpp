@@ -200,5 +200,19 @@ TEST_F(PrintingTest, APrinterThatCannotTakeTheJobIsReported) {
     EXPECT_EQ(row(1), "text");
 }
 
+// A spool command's refusal: its first line of error output below the
+// message, and where the whole letter is kept.
+TEST_F(PrintingTest, ARefusedLetterSaysWhyAndWhereItIsKept) {
+    folder.write("SCRNCTRL", "PRINTER=command:cat >/dev/null; echo 'lp: Unable to connect to the server' >&2; exit 1\nC=" +
+                                 folder.path().string() + "\n");
+    replaceCurrentSettings(Settings::load(folder.path()));
+    letter("A.LTR", {"text"});
+    EXPECT_FALSE(edit("<A-p><F10>"));
+    EXPECT_EQ(line(17), "  THE PRINTER DID NOT TAKE THE LETTER.....HIT ENTER TO GO BACK TO THE LETTER");
+    EXPECT_EQ(line(18), "  lp: Unable to connect to the server");
+    EXPECT_EQ(line(19), "  The whole letter is kept in PRINTOUT/JOB0001.PRN.");
+    EXPECT_NE(folder.read("PRINTOUT/JOB0001.PRN").find("text"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace meridock::qe::testing

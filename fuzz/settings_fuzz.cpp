@@ -6,7 +6,7 @@ using namespace meridock;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings settings = Settings::parse(fuzz::asText(data, size));
-    for (const char* name : {"PRINTER", "PRINTCHARS", "MONOCHROME", "COLOURS", "com1"})
+    for (const char* name : {"PRINTER", "PRINTCHARS", "PAPER", "MONOCHROME", "COLOURS", "com1"})
         settings.get(name, "");
     for (char letter = 'A'; letter <= 'Z'; ++letter) settings.driveDirectory(letter);
     for (int port = 1; port <= 4; ++port)

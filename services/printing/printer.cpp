@@ -172,6 +172,8 @@ bool Printer::isOpen() const { return job_ != nullptr; }
 
 FileStatus Printer::openOutput(std::string_view title) {
     if (job_) return status::kAlreadyOpen;
+    problem_.clear();
+    kept_.clear();
     const Settings& settings = settings_ ? *settings_ : currentSettings();
     std::string where = settings.get("PRINTER", "folder:PRINTOUT");
     auto job = std::make_unique<Job>();
@@ -179,7 +181,10 @@ FileStatus Printer::openOutput(std::string_view title) {
     size_t colon = where.find(':');
     std::string kind = upperAscii(where.substr(0, colon == std::string::npos ? 0 : colon));
     std::string target = colon == std::string::npos ? std::string() : where.substr(colon + 1);
-    if (target.empty()) return status::kNotDelivered;
+    if (target.empty()) {
+        problem_ = "PRINTER= in SCRNCTRL names no printer: " + screenText(where);
+        return status::kNotDelivered;
+    }
     auto openDocument = [&](const std::string& folder) {
         job->fd = createJobFile(folder, ".PDF", job->file);
         if (job->fd >= 0) job->pdf = std::make_unique<PdfJob>(job->fd, paperOf(settings), job->title);
@@ -204,13 +209,18 @@ FileStatus Printer::openOutput(std::string_view title) {
         job->destination = target;
         openDocument(std::string(kKeptJobs));
     } else {
+        problem_ = "PRINTER= in SCRNCTRL names no printer: " + screenText(where);
         return status::kNotDelivered;
     }
     // A spooler takes text in UTF-8; a printer on a device or a job file
     // keeps the PC's bytes. A document takes the code page 437 text itself.
     bool spooler = job->kind == Job::Kind::Command;
     job->utf8 = !job->pdf && upperAscii(settings.get("PRINTCHARS", spooler ? "UTF-8" : "CP437")) == "UTF-8";
-    if (job->kind != Job::Kind::Command && job->fd < 0) return status::kNotDelivered;
+    if (job->kind != Job::Kind::Command && job->fd < 0) {
+        const int why = errno;
+        problem_ = screenText(systemWord(why) + ": " + (job->kind == Job::Kind::Cups ? std::string(kKeptJobs) : target));
+        return status::kNotDelivered;
+    }
     job_ = std::move(job);
     return status::kSuccess;
 }

@@ -41,9 +41,10 @@ public:
 
     // Where the last closed job went (a file path, the command, the queue).
     const std::string& lastDestination() const { return destination_; }
-    // Why the last job was not delivered: the first line of the spool
-    // command's error output, CUPS's reason, the system's word for the
-    // fault (in code page 437, for the screen); empty when it was delivered.
+    // Why the last job was not delivered, or the printer not opened: the
+    // first line of the spool command's error output, CUPS's reason, the
+    // system's word for the fault (in code page 437, for the screen); empty
+    // when it was delivered.
     const std::string& lastProblem() const { return problem_; }
     // Where the last job that a spool command or CUPS refused is kept whole
     // (PRINTOUT/JOBnnnn.PRN or .PDF); empty when there is no such copy.

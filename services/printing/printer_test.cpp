@@ -166,14 +166,16 @@ TEST(PrinterTest, UndeliveredJobFails) {
         const char* what;
         const char* setting;
         bool opens;
+        std::string problem;  // why it did not open
     };
     const Case cases[] = {
-        {"a command that fails", "PRINTER=command:cat > /dev/null; exit 3", true},
-        {"a command that is not there", "PRINTER=command:/no/such/lp -d office", true},
-        {"a device that is not there", "PRINTER=device:/no/such/device", false},
-        {"a device that takes nothing", "PRINTER=device:/dev/full", true},
-        {"a folder that cannot be made", "PRINTER=folder:PRINTOUT", false},
-        {"a setting of no known kind", "PRINTER=/dev/lp0", false},
+        {"a command that fails", "PRINTER=command:cat > /dev/null; exit 3", true, ""},
+        {"a command that is not there", "PRINTER=command:/no/such/lp -d office", true, ""},
+        {"a device that is not there", "PRINTER=device:/no/such/device", false,
+         std::string(std::strerror(ENOENT)) + ": /no/such/device"},
+        {"a device that takes nothing", "PRINTER=device:/dev/full", true, ""},
+        {"a folder that cannot be made", "PRINTER=folder:PRINTOUT", false, std::strerror(ENOTDIR)},
+        {"a setting of no known kind", "PRINTER=/dev/lp0", false, "names no printer: /dev/lp0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +186,7 @@ TEST(PrinterTest, UndeliveredJobFails) {
         EXPECT_EQ(printer.isOpen(), c.opens);
         if (!c.opens) {
             EXPECT_EQ(opened.first(), '9');
+            EXPECT_NE(printer.lastProblem().find(c.problem), std::string::npos) << printer.lastProblem();
             continue;
         }
         printer.write("A LINE");
