@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "clients/print_testing.h"
 #include "services/base/settings.h"
+#include "services/printing/pdf_testing.h"
 
 namespace meridock {
 namespace {
@@ -129,18 +127,12 @@ TEST(Labels, PrintedRows) {
 // On sheets of labels (a PDF job) the third label of a row keeps its 28
 // columns like the other two: the line is not cut at column 80.
 TEST(Labels, OnSheetsEveryLabelKeepsItsWidth) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!testing::havePopplerTools()) GTEST_SKIP() << "poppler-utils is not installed";
     LabelRun run("D", "3");
     replaceCurrentSettings(Settings::parse("PRINTER=pdf:PRINTOUT\nPAPER=letter"));
     EXPECT_FALSE(run.run(longNames()));
     ASSERT_TRUE(run.folder.exists("PRINTOUT/JOB0001.PDF"));
-    std::string text;
-    if (FILE* pipe = popen("pdftotext -raw PRINTOUT/JOB0001.PDF -", "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        pclose(pipe);
-    }
+    std::string text = testing::output("pdftotext -raw PRINTOUT/JOB0001.PDF -");
     for (const char* kept : {"Mr. John Jacob Jingleheimer,", "Professor Hubert Blaine Wolf", "1234 Extraordinarily Long Ro",
                              "PO Box 1234567890123456", "Nantucket, MA 02554"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;

@@ -1,7 +1,5 @@
 #include "services/printing/pdf_job.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,17 +78,6 @@ void twoPageLetter(Printer& p) {
     p.writeAdvancing(3, "    Best Wishes,");
     p.writeNewPage("");  // the sheet is ejected: no third page
 }
-
-// Cairo and the font library keep caches for the life of the program; they
-// are let go at the end so that the leak checker sees what is really lost.
-class ReleaseFontCaches : public ::testing::Environment {
-public:
-    void TearDown() override {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-const auto* const kReleaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 TEST(PdfJobTest, ALetterOfTwoSheets) {
     if (!havePopplerTools()) GTEST_SKIP() << "pdftoppm, pdftotext and pdfinfo (poppler-utils) are not installed";

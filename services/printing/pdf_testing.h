@@ -1,5 +1,10 @@
 #pragma once
-// What a PDF job's document holds, read back with poppler-utils.
+// What a PDF job's document holds, read back with poppler-utils. A test
+// program that includes it links cairo and fontconfig.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +12,17 @@
 #include <vector>
 
 namespace meridock::testing {
+
+// Cairo and the font library keep caches for the life of the program; they
+// are let go at the end so that the leak checker sees what is really lost.
+class ReleaseFontCaches : public ::testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+inline const auto* const kReleaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 // The standard output of a shell command (its error output dropped).
 inline std::string output(const std::string& command) {

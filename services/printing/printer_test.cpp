@@ -213,7 +213,7 @@ TEST(PrinterTest, JobNumbersAreUniqueAcrossSessions) {
             char go;
             bool ok = ::read(start[0], &go, 1) == 0;  // all start when the pipe closes
             for (int j = 0; j < kJobsEach && ok; ++j) {
-                Printer printer{Settings{}};
+                Printer printer;
                 ok = printer.openOutput().ok();
                 for (int line = 0; line < 50 && ok; ++line)
                     ok = printer.write("SESSION " + std::to_string(s) + " JOB " + std::to_string(j)).ok();
