@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the benchmarks: large indexed files made in one go, and the
 // services on the scripted backend.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -47,6 +48,38 @@ inline void fillIndexedFile(const std::filesystem::path& file, size_t recordLeng
         created.close();
     }
     insertRecords(file, records);
+}
+
+// Puts the records (each keyed by its first 20 bytes) into a table of key and
+// record on a PostgreSQL server, as one COPY and one INSERT: a record whose
+// key is there already is left out. The table is there already.
+inline void copyIntoServerTable(const std::string& connection, const std::string& table,
+                                const std::vector<std::string>& records) {
+    static const char* hex = "0123456789abcdef";
+    auto hexOf = [](std::string_view bytes) {
+        std::string out = "\\\\x";  // COPY's text form of bytea: \\x and hex digits
+        for (unsigned char c : bytes) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out;
+    };
+    std::string rows;
+    for (const std::string& record : records)
+        rows += hexOf(std::string_view(record).substr(0, 20)) + "\t" + hexOf(record) + "\n";
+    PGconn* server = PQconnectdb(connection.c_str());
+    PQsetNoticeProcessor(
+        server, [](void*, const char*) {}, nullptr);
+    PQclear(PQexec(server, "CREATE TEMP TABLE staging (key bytea, record bytea)"));
+    PQclear(PQexec(server, "COPY staging FROM STDIN"));
+    PQputCopyData(server, rows.data(), int(rows.size()));
+    PQputCopyEnd(server, nullptr);
+    PQclear(PQgetResult(server));
+    std::string insert =
+        "INSERT INTO " + table + " SELECT key, record FROM staging ON CONFLICT DO NOTHING";
+    PQclear(PQexec(server, insert.c_str()));
+    PQclear(PQexec(server, ("DROP TABLE staging; ANALYZE " + table).c_str()));
+    PQfinish(server);
 }
 
 // The services on the scripted backend, with no keys.

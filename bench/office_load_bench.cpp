@@ -13,6 +13,8 @@
 // the stamp it replaced; the saves of one client must form one unbroken
 // chain from its first record to the one on file.
 //
+// The same on a PostgreSQL server (office_load_server) with N = 1, 8, 32.
+//
 // One row per N: ops_s is the operations of all agents a second; then p50
 // and p99 per operation in microseconds; busy counts operations that failed
 // because the file was busy (must be 0), conflicts the saves that met
@@ -24,9 +26,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -37,7 +41,9 @@
 #include "bench/bench_office.h"
 #include "office/client_record.h"
 #include "services/base/fixed_text.h"
+#include "services/base/settings.h"
 #include "services/files/indexed_file.h"
+#include "services/files/server_connection.h"
 
 namespace meridock {
 namespace {
@@ -376,15 +382,16 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-void officeLoad(benchmark::State& state) {
+// Runs the agents on an office that `freshFiles` makes anew for every run
+// (in the office folder, the current directory then).
+void runOffice(benchmark::State& state, const std::string& name, const std::function<void()>& freshFiles) {
     const int agents = int(state.range(0));
-    const fs::path& first = firstClientFile();
-    fs::path office = loadFolder() / ("office-" + std::to_string(agents));
+    fs::path office = loadFolder() / (name + "-" + std::to_string(agents));
     for (auto _ : state) {
         fs::remove_all(office);
         fs::create_directories(office);
-        fs::copy_file(first, office / "MERIDOCK.DAT");
         fs::current_path(office);
+        freshFiles();
 
         // The agents start together when the bench closes the go pipe.
         int go[2];
@@ -446,6 +453,47 @@ void officeLoad(benchmark::State& state) {
         fs::remove_all(office);
     }
 }
+
+void officeLoad(benchmark::State& state) {
+    const fs::path& first = firstClientFile();
+    runOffice(state, "office", [&] { fs::copy_file(first, "MERIDOCK.DAT"); });
+}
+
+// The same office with its files on a PostgreSQL server (the private server
+// of bench/run): a schema of its own for every run, the first clients put in
+// in one transaction, the agents on it through the DATABASE setting.
+void officeLoadOnServer(benchmark::State& state) {
+    const char* server = std::getenv("MERIDOCK_TEST_DATABASE");
+    if (!server) return state.SkipWithError("no server: run by bench/run");
+    std::vector<std::string> records;
+    records.reserve(kClients);
+    for (int n = 0; n < kClients; ++n) records.push_back(firstClient(n).bytes);
+    std::string schema = "load_" + std::to_string(getpid());
+    std::string connection = std::string(server) + " options='-c search_path=" + schema + "'";
+    ServerConnection admin(server);
+    if (!admin.connect()) return state.SkipWithError("the server cannot be reached");
+    Settings onServer;
+    onServer.set("DATABASE", connection);
+    replaceCurrentSettings(onServer);
+    runOffice(state, "server", [&] {
+        (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+        (void)admin.execute("CREATE SCHEMA " + schema);
+        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        (void)clients.openUpdate();
+        copyIntoServerTable(connection, "meridock_dat", records);
+    });
+    (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    replaceCurrentSettings(Settings{});
+}
+
+BENCHMARK(officeLoadOnServer)
+    ->Name("office_load_server/agents")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(officeLoad)
     ->Name("office_load/agents")

@@ -191,31 +191,8 @@ void completeTables() {
     if (complete) return;
     { Service s; }
     { Direct d; }
-    static const char* hex = "0123456789abcdef";
-    auto hexOf = [&](std::string_view bytes) {
-        std::string out = "\\\\x";
-        for (unsigned char c : bytes) {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        return out;
-    };
-    std::string rows;
-    for (const std::string& record : workload().records)
-        rows += hexOf(std::string_view(record).substr(0, kKeyLength)) + "\t" + hexOf(record) + "\n";
-    PGconn* connection = PQconnectdb(schema().connection.c_str());
-    for (const char* table : {"service_dat", "direct"}) {
-        PQclear(PQexec(connection, "CREATE TEMP TABLE staging (key bytea, record bytea)"));
-        PQclear(PQexec(connection, "COPY staging FROM STDIN"));
-        PQputCopyData(connection, rows.data(), int(rows.size()));
-        PQputCopyEnd(connection, nullptr);
-        PQclear(PQgetResult(connection));
-        PQclear(PQexec(connection, (std::string("INSERT INTO ") + table +
-                                    " SELECT key, record FROM staging ON CONFLICT DO NOTHING")
-                                       .c_str()));
-        PQclear(PQexec(connection, "DROP TABLE staging; ANALYZE"));
-    }
-    PQfinish(connection);
+    for (const char* table : {"service_dat", "direct"})
+        copyIntoServerTable(schema().connection, table, workload().records);
     complete = true;
 }
 
