@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
+#include "clients/sort_key.h"
 #include "office/client_record.h"
 #include "services/base/fixed_text.h"
 #include "services/files/indexed_file.h"
@@ -23,10 +29,18 @@ using Outcome = MendResult::Outcome;
 const IndexedFileShape kClients{"MERIDOCK.DAT", client::kLength};
 const IndexedFileShape kMemos{"MERIMEMO.DAT", memo::kLength};
 
+// The result for one file of a run over the whole office.
+MendResult mendFile(const fs::path& folder, const IndexedFileShape& shape) {
+    std::vector<MendResult> results = mendOffice(folder);
+    return shape.name == kClients.name ? results[0] : results[1];
+}
+
 std::string clientRecord(int n) {
-    char key[21];
-    std::snprintf(key, sizeof key, "CLIENT %06d", n);
-    return padRight(padRight(key, 20) + "Mr.  Client number " + std::to_string(n), client::kLength);
+    ClientRecord record;
+    record.set(client::kName, "Client number " + std::to_string(n));
+    record.set(client::kSortKey, buildSortKey(record.get(client::kName), false));
+    record.set(client::kTitle, "Mr.");
+    return record.bytes;
 }
 
 // Writes clients 1..count through the record file service and closes.
@@ -238,11 +252,224 @@ TEST(Mendfile, AFileHeldByARunningProgramIsLeftAlone) {
     MendResult result = mendFile(folder.path(), kClients);
     EXPECT_EQ(result.outcome, Outcome::InUse);
     EXPECT_EQ(result.text("MERIDOCK.DAT"),
-              "MERIDOCK.DAT: in use by a running meridock; leave it first, then run MENDFILE again.");
+              "MERIDOCK.DAT: in use by a meridock or meridock-io session; nothing was changed. End every "
+              "session on this folder, then run MENDFILE again.");
     (void)!write(release[1], &c, 1);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(mendFile(folder.path(), kClients).outcome, Outcome::Sound);
+}
+
+
+// A child that holds a file as a session does (a shared lock) until told.
+class SessionHolding {
+public:
+    explicit SessionHolding(const char* name) {
+        EXPECT_EQ(pipe(ready_), 0);
+        EXPECT_EQ(pipe(release_), 0);
+        child_ = fork();
+        if (child_ == 0) {
+            int fd = open(name, O_RDONLY);
+            char c = flock(fd, LOCK_SH) == 0 ? 'r' : 'x';
+            (void)!write(ready_[1], &c, 1);
+            (void)!read(release_[0], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(ready_[0], &c, 1), 1);
+        EXPECT_EQ(c, 'r');
+    }
+    ~SessionHolding() {
+        char c = 'e';
+        (void)!write(release_[1], &c, 1);
+        int status = 0;
+        waitpid(child_, &status, 0);
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]}) close(fd);
+    }
+
+private:
+    int ready_[2], release_[2];
+    pid_t child_;
+};
+
+TEST(Mendfile, WhileASessionHoldsEitherFileNothingIsChanged) {
+    for (const char* held : {"MERIDOCK.DAT", "MERIMEMO.DAT"}) {
+        SCOPED_TRACE(held);
+        testing::OfficeFolder folder;
+        makeClientFile(50);
+        folder.write("MERIMEMO.DAT", std::string(9000, 'z'));  // damaged: would be mended
+        smashPage("MERIDOCK.DAT", 2);
+        std::vector<std::string> names = folderNames(folder.path());
+        std::string clients = bytesOf("MERIDOCK.DAT");
+        std::vector<MendResult> results;
+        {
+            SessionHolding session(held);
+            results = mendOffice(folder.path());
+        }
+        bool clientsHeld = std::string_view(held) == "MERIDOCK.DAT";
+        EXPECT_EQ(results[0].outcome, clientsHeld ? Outcome::InUse : Outcome::NotChecked);
+        EXPECT_EQ(results[1].outcome, clientsHeld ? Outcome::NotChecked : Outcome::InUse);
+        EXPECT_EQ(results[clientsHeld ? 1 : 0].text("X"), "X: not checked, as the office is in use; nothing was changed.");
+        EXPECT_EQ(folderNames(folder.path()), names);
+        EXPECT_EQ(bytesOf("MERIDOCK.DAT"), clients);
+        // Once the session has ended both are mended.
+        results = mendOffice(folder.path());
+        EXPECT_EQ(results[0].outcome, Outcome::Mended);
+        EXPECT_EQ(results[1].outcome, Outcome::Mended);
+    }
+}
+
+// A session that starts while mendfile works must not get the file that is
+// then renamed away: every lock a session could take during the run is on the
+// file that stays under the name.
+TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
+    testing::OfficeFolder folder;
+    makeClientFile(3000);
+    smashPage("MERIDOCK.DAT", pagesOf("MERIDOCK.DAT", "leaf")[10].number);
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<MendResult> results = mendOffice(folder.path());
+        _exit(results[0].outcome == Outcome::Mended ? 0 : 1);
+    }
+    // From when the fresh file is being written (the first reads are done).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!folder.exists("MENDFILE.NW1") && !folder.exists("MERIDOCK.BAD") &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(200);
+    std::set<ino_t> locked;
+    int attempts = 0;
+    for (;;) {
+        int status = 0;
+        bool ended = waitpid(child, &status, WNOHANG) == child;
+        int fd = open("MERIDOCK.DAT", O_RDONLY);
+        if (fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            struct stat info {};
+            fstat(fd, &info);
+            locked.insert(info.st_ino);
+        }
+        if (fd >= 0) close(fd);
+        ++attempts;
+        if (ended) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            break;
+        }
+    }
+    struct stat now {};
+    ASSERT_EQ(stat("MERIDOCK.DAT", &now), 0);
+    EXPECT_GT(attempts, 1);
+    EXPECT_EQ(locked, std::set<ino_t>{now.st_ino});
+    EXPECT_TRUE(folder.exists("MERIDOCK.BAD"));
+}
+
+TEST(Mendfile, BothFilesAreReplacedOrNeither) {
+    testing::OfficeFolder folder;
+    makeClientFile(40);
+    smashPage("MERIDOCK.DAT", 2);
+    folder.write("MERIMEMO.DAT", std::string(9000, 'z'));
+    // No free name to keep the memo file under.
+    folder.write("MERIMEMO.BAD", "kept");
+    for (int n = 2; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MERIMEMO.B%02d", n);
+        folder.write(name, "kept");
+    }
+    std::vector<std::string> names = folderNames(folder.path());
+    std::string clients = bytesOf("MERIDOCK.DAT");
+    std::vector<MendResult> results = mendOffice(folder.path());
+    EXPECT_EQ(results[0].outcome, Outcome::Failed);
+    EXPECT_EQ(results[0].text("MERIDOCK.DAT"),
+              "MERIDOCK.DAT: cannot be mended (another file of the office cannot be mended); nothing was changed.");
+    EXPECT_EQ(results[1].text("MERIMEMO.DAT"),
+              "MERIMEMO.DAT: cannot be mended (no free name to keep the old file under); nothing was changed.");
+    EXPECT_EQ(folderNames(folder.path()), names);
+    EXPECT_EQ(bytesOf("MERIDOCK.DAT"), clients);
+}
+
+// Puts a record into a file under a key of the test's choosing, as a crafted
+// file has it.
+void fileUnder(const std::string& file, const std::string& key, const std::string& record) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO records(key, record) VALUES(?1, ?2)", -1, &statement, nullptr);
+    sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 2, record.data(), int(record.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+std::string client(const std::string& sortKey, const std::string& name) {
+    ClientRecord record;
+    record.set(client::kSortKey, sortKey);
+    record.set(client::kName, name);
+    return record.bytes;
+}
+
+std::string memoOf(const std::string& sortKey, const std::string& line) {
+    MemoRecord record;
+    record.set(memo::kSortKey, sortKey);
+    record.set(memo::line(1), line);
+    return record.bytes;
+}
+
+TEST(Mendfile, RecordsNotFiledUnderTheirOwnSortKeyAreReportedAndRefiled) {
+    testing::OfficeFolder folder;
+    const std::string smith = padRight("SMITH JOHN", 20), lee = padRight("LEE ANN", 20), ray = padRight("RAY BOB", 20);
+    const std::string zed = padRight("ZED", 20), other = padRight("OTHER", 20);
+    {
+        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        IndexedFile memos("MERIMEMO.DAT", memo::kLength);
+        ASSERT_TRUE(clients.openUpdate().ok());
+        ASSERT_TRUE(memos.openUpdate().ok());
+        ASSERT_TRUE(clients.write(client(smith, "John Smith")).ok());
+        ASSERT_TRUE(clients.write(client(ray, "Bob Ray")).ok());
+        ASSERT_TRUE(memos.write(memoOf(smith, "John's memo")).ok());
+        clients.close();
+        memos.close();
+    }
+    // Ann Lee filed under "ZED", her SORT-KEY field saying SMITH JOHN: the
+    // list shows her, ENTER would open John Smith. A second Bob Ray under
+    // "OTHER": the key his name gives is taken. A memo whose SORT-KEY is not its key.
+    fileUnder("MERIDOCK.DAT", zed, client(smith, "Ann Lee"));
+    fileUnder("MERIDOCK.DAT", other, client(ray, "bob ray"));
+    fileUnder("MERIMEMO.DAT", zed, memoOf(zed, "Ann's memo"));
+    fileUnder("MERIMEMO.DAT", ray, memoOf(smith, "Bob's memo"));
+
+    std::vector<MendResult> results = mendOffice(folder.path());
+    ASSERT_EQ(results[0].outcome, Outcome::Mended);
+    EXPECT_EQ(results[0].text("MERIDOCK.DAT"),
+              "MERIDOCK.DAT: 2 records were not filed under their own key; 4 records saved into a new "
+              "MERIDOCK.DAT; the old file is kept as MERIDOCK.BAD.");
+    EXPECT_EQ(results[0].refiled,
+              (std::vector<std::string>{
+                  "bob ray: filed under \"OTHER\" with the SORT-KEY \"RAY BOB\"; now under \"OTHER\" (its name "
+                  "gives \"RAY BOB\", the key of another client).",
+                  "Ann Lee: filed under \"ZED\" with the SORT-KEY \"SMITH JOHN\"; now under \"LEE ANN\"."}));
+    ASSERT_EQ(results[1].outcome, Outcome::Mended);
+    EXPECT_EQ(results[1].refiled,
+              (std::vector<std::string>{"the memo filed under \"ZED\" moved with its client to \"LEE ANN\".",
+                                        "the memo filed under \"RAY BOB\" had the SORT-KEY \"SMITH JOHN\"; it "
+                                        "is now its own."}));
+
+    auto [opened, clients] = readBack(kClients);
+    ASSERT_EQ(opened, status::kSuccess);
+    EXPECT_EQ(clients, (std::map<std::string, std::string>{{lee, client(lee, "Ann Lee")},
+                                                           {other, client(other, "bob ray")},
+                                                           {ray, client(ray, "Bob Ray")},
+                                                           {smith, client(smith, "John Smith")}}));
+    EXPECT_EQ(readBack(kMemos).second, (std::map<std::string, std::string>{{lee, memoOf(lee, "Ann's memo")},
+                                                                           {ray, memoOf(ray, "Bob's memo")},
+                                                                           {smith, memoOf(smith, "John's memo")}}));
+    // Mended, the office is sound; the client whose name gives another's key
+    // is still reported.
+    results = mendOffice(folder.path());
+    EXPECT_EQ(results[0].outcome, Outcome::Sound);
+    EXPECT_EQ(results[0].refiled, std::vector<std::string>{"bob ray: left under \"OTHER\" (its name gives "
+                                                           "\"RAY BOB\", the key of another client)."});
+    EXPECT_EQ(results[1].outcome, Outcome::Sound);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // mendfile: checks the client and memo files of the office folder (the
-// current directory, or the folder named) and mends a damaged one.
+// current directory, or the folder named) and mends them.
 #include <cstdio>
 #include <filesystem>
 
@@ -23,10 +23,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     int exitCode = 0;
-    for (const IndexedFileShape& shape : officeFiles()) {
-        MendResult result = mendFile(folder, shape);
-        std::printf("%s\n", result.text(shape.name).c_str());
-        if (result.outcome == MendResult::Outcome::InUse || result.outcome == MendResult::Outcome::Failed)
+    std::vector<IndexedFileShape> shapes = officeFiles();
+    std::vector<MendResult> results = mendOffice(folder);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const MendResult& result = results[i];
+        std::printf("%s\n", result.text(shapes[i].name).c_str());
+        for (const std::string& line : result.refiled) std::printf("  %s\n", line.c_str());
+        if (result.outcome == MendResult::Outcome::InUse || result.outcome == MendResult::Outcome::Failed ||
+            result.outcome == MendResult::Outcome::NotChecked)
             exitCode = 1;
     }
     return exitCode;

@@ -108,7 +108,6 @@ private:
             return std::nullopt;
         std::string key(p.substr(at, keyLength_));
         std::string record(p.substr(at + keyLength_, recordLength_));
-        if (record.compare(0, keyLength_, key) != 0) return std::nullopt;
         return std::pair{std::move(key), std::move(record)};
     }
 
