@@ -53,13 +53,29 @@ bool endsWithIgnoringCase(const std::string& text, std::string_view tail) {
     return true;
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+// Takes back the imports found cut off, reporting each on `err`; false when
+// the command must not go on: an import cut off could not be taken back and
+// the command would change the files, or the command is the undo that taking
+// back just did.
+bool tookBackCutOffImports(const IoCommand& command, std::ostream& out, std::ostream& err, int& exitCode) {
+    std::ostringstream report;
+    CutOffImports cutOff = takeBackCutOffImports(report);
+    std::istringstream lines(report.str());
+    for (std::string line; std::getline(lines, line);) err << "meridock-io: " << line << '\n';
+    bool changes = command.verb == IoCommand::Verb::Import || command.verb == IoCommand::Verb::Undo;
+    if (cutOff.failed && changes && !command.import.dryRun) {
+        err << "meridock-io: nothing was " << (command.verb == IoCommand::Verb::Import ? "imported" : "undone")
+            << " while an import that was cut off is not taken back\n";
+        exitCode = kNothingDone;
+        return false;
+    }
+    if (command.verb == IoCommand::Verb::Undo && cutOff.takenBack > 0) {
+        out << "the import that was cut off is taken back; nothing more was undone (import --undo again takes "
+               "back the one before it)\n";
+        exitCode = kDone;
+        return false;
+    }
+    return true;
 }
 
 std::chrono::year_month_day todayOf(const Clock& clock) {
@@ -205,6 +221,9 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
 }
 
 int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+    int exitCode = kDone;
+    if (command.verb != IoCommand::Verb::Help && !tookBackCutOffImports(command, out, err, exitCode))
+        return exitCode;
     switch (command.verb) {
         case IoCommand::Verb::Help:
             out << kIoUsage;
@@ -212,12 +231,12 @@ int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out
         case IoCommand::Verb::Export:
             return runExport(command, clock, out, err);
         case IoCommand::Verb::Import: {
-            auto text = readWhole(command.file);
-            if (!text) {
+            ImportText text;
+            if (!text.load(command.file)) {
                 err << "meridock-io: " << command.file << " cannot be read; nothing was imported\n";
                 return kNothingDone;
             }
-            return runImport(*text, command.import, out, err);
+            return runImport(text, command.import, out, err);
         }
         case IoCommand::Verb::Undo:
             return runUndo(command.import.dryRun, out, err);

@@ -2,15 +2,19 @@
 
 namespace meridock {
 
-CsvTable readCsv(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    CsvTable table;
-    size_t i = 0;
-    int line = 1;
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+}
+
+bool CsvReader::next(CsvRow& row, std::optional<CsvProblem>& problem) {
+    std::string_view text = text_;
+    size_t& i = i_;
+    int& line = line_;
+    problem.reset();
     while (i < text.size()) {
-        CsvRow row{line, {}};
+        row = CsvRow{line, {}};
         std::string field;
-        std::string problem;
+        std::string unreadable;
         bool rowEnded = false;
         while (!rowEnded) {
             // One field, starting at i.
@@ -33,22 +37,22 @@ CsvTable readCsv(std::string_view text) {
                     field += c;
                 }
                 if (!closed) {
-                    problem = "a quoted field opened on line " + std::to_string(openedOn) + " is not closed";
+                    unreadable = "a quoted field opened on line " + std::to_string(openedOn) + " is not closed";
                     break;
                 }
                 if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                    problem = "text after the closing quote of a field";
+                    unreadable = "text after the closing quote of a field";
                     break;
                 }
             } else {
                 while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
                     if (text[i] == '"') {
-                        problem = "a quote inside a field that does not start with one";
+                        unreadable = "a quote inside a field that does not start with one";
                         break;
                     }
                     field += text[i++];
                 }
-                if (!problem.empty()) break;
+                if (!unreadable.empty()) break;
             }
             row.fields.push_back(std::move(field));
             field.clear();
@@ -61,15 +65,30 @@ CsvTable readCsv(std::string_view text) {
             ++line;
             rowEnded = true;
         }
-        if (!problem.empty()) {
-            table.problems.push_back({row.line, problem});
+        if (!unreadable.empty()) {
+            problem = CsvProblem{row.line, unreadable};
+            row.fields.clear();
             while (i < text.size() && text[i] != '\n') ++i;  // go on at the next line
             if (i < text.size()) ++i;
             ++line;
-            continue;
+            return true;
         }
         bool empty = row.fields.size() == 1 && row.fields[0].empty();
-        if (!empty) table.rows.push_back(std::move(row));
+        if (!empty) return true;
+    }
+    return false;
+}
+
+CsvTable readCsv(std::string_view text) {
+    CsvTable table;
+    CsvReader reader(text);
+    CsvRow row;
+    std::optional<CsvProblem> problem;
+    while (reader.next(row, problem)) {
+        if (problem)
+            table.problems.push_back(std::move(*problem));
+        else
+            table.rows.push_back(std::move(row));
     }
     return table;
 }

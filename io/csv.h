@@ -25,8 +25,26 @@ struct CsvTable {
     std::vector<CsvProblem> problems;  // rows that could not be read, left out of `rows`
 };
 
-// Reads the whole text; a UTF-8 byte order mark at the start is skipped. A
-// row with a stray quote is reported and reading goes on at the next line.
+// Reads the rows of a text one at a time, so that a file of any size is read
+// in little memory; the text must outlive the reader. A UTF-8 byte order mark
+// at the start is skipped. A row with a stray quote is reported and reading
+// goes on at the next line.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text);
+    // The next row that is not empty, or the next row that could not be read
+    // (`problem` set, `row` not); false at the end of the text.
+    bool next(CsvRow& row, std::optional<CsvProblem>& problem);
+    // How much of the text has been read.
+    size_t offset() const { return i_; }
+
+private:
+    std::string_view text_;
+    size_t i_ = 0;
+    int line_ = 1;
+};
+
+// Reads the whole text, as CsvReader does.
 CsvTable readCsv(std::string_view text);
 
 // One field as written: in quotes when it holds a comma, a quote, a line

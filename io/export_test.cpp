@@ -243,7 +243,8 @@ TEST(ExportTest, RoundTripsGiveTheSameRecordsByteForByte) {
         ImportOptions options;
         options.format = c.format;
         std::ostringstream out, err;
-        ASSERT_EQ(runImport(exported, options, out, err), kDone) << out.str() << err.str();
+        ImportText text(exported);
+        ASSERT_EQ(runImport(text, options, out, err), kDone) << out.str() << err.str();
         EXPECT_EQ(err.str(), "");
         EXPECT_EQ(testing::clientRecords(), clients);
         EXPECT_EQ(testing::memoRecords(), memos);

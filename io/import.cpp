@@ -1,7 +1,10 @@
 #include "io/import.h"
 
-#include <map>
+#include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "io/import_log.h"
 #include "io/office_files.h"
@@ -11,99 +14,91 @@
 namespace meridock {
 namespace {
 
-using Kind = ImportChange::Kind;
+namespace fs = std::filesystem;
+using Kind = LoggedChange::Kind;
+
+// Rows read before their batch is made, and changes taken back in one
+// commit: enough that the commits cost little, few enough that a batch holds
+// little memory and keeps other sessions waiting only briefly.
+constexpr size_t kBatchRows = 5000;
+constexpr size_t kTakeBackBatch = 5000;
 
 std::string keyText(std::string_view record) { return cp437ToUtf8(trimRight(record.substr(0, 20))); }
 
 std::string lineText(int line) { return "line " + std::to_string(line) + ": "; }
 
-struct Plan {
-    std::vector<ImportChange> changes;
-    int added = 0, updated = 0, unchanged = 0, existing = 0, bad = 0;
+std::string count(long n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string describe(Kind kind, std::string_view key) {
+    std::string shown = keyText(key);
+    switch (kind) {
+        case Kind::AddClient: return "add the client " + shown;
+        case Kind::UpdateClient: return "replace the client " + shown;
+        case Kind::AddMemo: return "add the memo of " + shown;
+        case Kind::UpdateMemo: return "replace the memo of " + shown;
+    }
+    return {};
+}
+
+// The line of the first row with each SORT-KEY met so far, in 12 bytes a
+// key whatever the length of the file: an open-addressing table of 64-bit
+// sums of the keys.
+class KeyLines {
+public:
+    // The line of an earlier row with this key; else 0, and the key is noted
+    // for this line.
+    int earlier(std::string_view key, int line) {
+        if ((used_ + 1) * 4 > sums_.size() * 3) grow();
+        uint64_t sum = recordSum(key) | 1;  // 0 marks a free slot
+        size_t mask = sums_.size() - 1;
+        for (size_t at = sum & mask;; at = (at + 1) & mask) {
+            if (sums_[at] == sum) return lines_[at];
+            if (sums_[at] == 0) {
+                sums_[at] = sum;
+                lines_[at] = line;
+                ++used_;
+                return 0;
+            }
+        }
+    }
+
+private:
+    void grow() {
+        std::vector<uint64_t> sums(std::max<size_t>(1024, sums_.size() * 2), 0);
+        std::vector<int> lines(sums.size(), 0);
+        size_t mask = sums.size() - 1;
+        for (size_t i = 0; i < sums_.size(); ++i) {
+            if (!sums_[i]) continue;
+            size_t at = sums_[i] & mask;
+            while (sums[at]) at = (at + 1) & mask;
+            sums[at] = sums_[i];
+            lines[at] = lines_[i];
+        }
+        sums_ = std::move(sums);
+        lines_ = std::move(lines);
+    }
+
+    std::vector<uint64_t> sums_;
+    std::vector<int> lines_;
+    size_t used_ = 0;
 };
 
-// What the rows would change, row by row against the files and the rows
-// before them. Every problem is reported here, before anything is written.
-Plan planImport(const ImportSource& source, OfficeFiles& files, const ImportOptions& options,
-                std::ostream& out) {
-    Plan plan;
-    std::map<std::string, int> lineOfKey;
-    // Problems of reading and of the values, in the order of the file.
-    std::vector<std::pair<int, std::string>> messages;
-    for (const SourceProblem& p : source.problems) {
-        messages.emplace_back(p.line, "skipped: " + p.message);
-        ++plan.bad;
-    }
-    for (const SourceRow& row : source.rows) {
-        for (const std::string& note : row.notes) messages.emplace_back(row.line, "note: " + note);
-        std::string problem;
-        std::optional<ClientEntry> entry = buildEntry(row.values, options.kind, problem);
-        if (!entry) {
-            messages.emplace_back(row.line, "skipped: " + problem);
-            ++plan.bad;
-            continue;
-        }
-        std::string key(entry->client.sortKey());
-        if (auto earlier = lineOfKey.find(key); earlier != lineOfKey.end()) {
-            messages.emplace_back(row.line, "skipped: " + keyText(key) + " has the SORT-KEY of line " +
-                                                std::to_string(earlier->second));
-            ++plan.bad;
-            continue;
-        }
-        lineOfKey.emplace(key, row.line);
+// One change of a batch: the record written, and the one it replaces.
+struct Change {
+    Kind kind;
+    std::string before;
+    std::string after;
+    int line = 0;
+    bool isClient() const { return kind == Kind::AddClient || kind == Kind::UpdateClient; }
+    bool isUpdate() const { return kind == Kind::UpdateClient || kind == Kind::UpdateMemo; }
+};
 
-        std::optional<ClientRecord> client = files.findClient(key);
-        std::optional<MemoRecord> memo = files.findMemo(key);
-        if (client && !options.update) {
-            messages.emplace_back(row.line, keyText(key) + " exists already; not changed (--update replaces it)");
-            ++plan.existing;
-            continue;
-        }
-        // A memo filed under the key of a new client (left behind when a
-        // client's name changed) is not replaced without --update either.
-        if (!client && memo && entry->hasMemo && !options.update && memo->bytes != entry->memo.bytes) {
-            messages.emplace_back(row.line, "skipped: a memo is filed under " + keyText(key) +
-                                                " already (--update replaces it)");
-            ++plan.existing;
-            continue;
-        }
-        std::vector<ImportChange> changes;
-        if (!client)
-            changes.push_back({Kind::AddClient, {}, entry->client.bytes, row.line});
-        else if (client->bytes != entry->client.bytes)
-            changes.push_back({Kind::UpdateClient, client->bytes, entry->client.bytes, row.line});
-        if (entry->hasMemo && !memo)
-            changes.push_back({Kind::AddMemo, {}, entry->memo.bytes, row.line});
-        else if (entry->hasMemo && memo->bytes != entry->memo.bytes)
-            changes.push_back({Kind::UpdateMemo, memo->bytes, entry->memo.bytes, row.line});
-        if (changes.empty()) {
-            ++plan.unchanged;
-            continue;
-        }
-        if (client)
-            ++plan.updated;
-        else
-            ++plan.added;
-        plan.changes.insert(plan.changes.end(), changes.begin(), changes.end());
-    }
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [line, message] : messages) out << lineText(line) << message << '\n';
-    return plan;
-}
+IndexedFile& fileOf(OfficeFiles& files, bool client) { return client ? files.clients() : files.memos(); }
 
-IndexedFile& fileOf(OfficeFiles& files, const ImportChange& change) {
-    return change.isClient() ? files.clients() : files.memos();
-}
-
-FileStatus apply(OfficeFiles& files, const ImportChange& change) {
-    IndexedFile& file = fileOf(files, change);
-    return change.isUpdate() ? file.rewrite(change.after) : file.write(change.after);
-}
-
-std::optional<std::string> current(OfficeFiles& files, const ImportChange& change) {
-    std::string_view key = std::string_view(change.after).substr(0, 20);
-    if (change.isClient()) {
+std::optional<std::string> current(OfficeFiles& files, bool client, std::string_view key) {
+    if (client) {
         auto record = files.findClient(key);
         return record ? std::optional<std::string>(record->bytes) : std::nullopt;
     }
@@ -111,111 +106,397 @@ std::optional<std::string> current(OfficeFiles& files, const ImportChange& chang
     return record ? std::optional<std::string>(record->bytes) : std::nullopt;
 }
 
-// Takes one change back: the record added is removed, the record replaced
-// put back, but only while the record is still as the import left it.
-enum class TakenBack { Done, AlreadyGone, ChangedSince, Failed };
-TakenBack takeBack(OfficeFiles& files, const ImportChange& change, bool dryRun) {
-    std::optional<std::string> now = current(files, change);
-    if (!now) return change.isUpdate() ? TakenBack::ChangedSince : TakenBack::AlreadyGone;
-    if (*now != change.after) return TakenBack::ChangedSince;
-    if (dryRun) return TakenBack::Done;
-    IndexedFile& file = fileOf(files, change);
-    FileStatus status = change.isUpdate() ? file.rewrite(change.before) : file.deleteRecord(change.after);
-    return status.ok() ? TakenBack::Done : TakenBack::Failed;
+// Both files in one batch each; the status of the first that fails.
+FileStatus beginBatches(OfficeFiles& files) {
+    FileStatus status = files.clients().beginBatch();
+    if (!status.ok()) return status;
+    status = files.memos().beginBatch();
+    if (!status.ok()) (void)files.clients().cancelBatch();
+    return status;
 }
 
-std::string describe(const ImportChange& change) {
-    std::string key = keyText(change.after);
-    switch (change.kind) {
-        case Kind::AddClient: return "add the client " + key;
-        case Kind::UpdateClient: return "replace the client " + key;
-        case Kind::AddMemo: return "add the memo of " + key;
-        case Kind::UpdateMemo: return "replace the memo of " + key;
+FileStatus commitBatches(OfficeFiles& files) {
+    FileStatus status = files.clients().commitBatch();
+    if (!status.ok()) {
+        (void)files.memos().cancelBatch();
+        return status;
     }
-    return {};
+    return files.memos().commitBatch();
 }
 
-std::string count(int n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+void cancelBatches(OfficeFiles& files) {
+    (void)files.clients().cancelBatch();
+    (void)files.memos().cancelBatch();
+}
+
+struct TakeBackCounts {
+    long takenBack = 0;  // changes taken back (or that would be)
+    long left = 0;       // records changed since the import, left as they are
+    long absent = 0;     // changes not in the files: never made, or gone since
+    bool failed = false;
+};
+
+std::string takeBackSummary(const TakeBackCounts& counts, bool dryRun, bool cutOff) {
+    std::string text = count(counts.takenBack, "change", "changes") +
+                       (dryRun ? " would be taken back, " : " taken back, ") + std::to_string(counts.left) +
+                       " left as they are";
+    if (cutOff && counts.absent > 0)
+        text += ", " + std::to_string(counts.absent) + " never made (the import was cut off before them)";
+    return text;
+}
+
+// Takes back the changes of a log, a batch of them in one commit of each
+// file: a record added goes, a record replaced is put back, each only while
+// it is as the import left it. A change of a cut-off import may never have
+// been made: a record not there, or still as it was, is counted as absent.
+TakeBackCounts takeBack(OfficeFiles& files, const fs::path& log, bool dryRun, std::ostream& out,
+                        std::ostream& err) {
+    TakeBackCounts counts;
+    ImportLogReader reader(log);
+    std::vector<LoggedChange> batch;
+    bool more = true;
+    while (more && !counts.failed) {
+        batch.clear();
+        LoggedChange change;
+        while (batch.size() < kTakeBackBatch && (more = reader.next(change))) batch.push_back(std::move(change));
+        if (batch.empty() || !files.isOpen()) {
+            counts.absent += long(batch.size());
+            continue;
+        }
+        bool inBatch = !dryRun;
+        if (inBatch && !beginBatches(files).ok()) {
+            counts.failed = true;
+            err << "meridock-io: the files refused to start taking back the import\n";
+            break;
+        }
+        for (const LoggedChange& c : batch) {
+            std::optional<std::string> now = current(files, c.isClient(), c.key);
+            bool asImported = now && recordSum(*now) == c.written;
+            if (!asImported && (!now ? !c.isUpdate() : *now == c.before)) {
+                ++counts.absent;
+                continue;
+            }
+            if (!asImported) {
+                ++counts.left;
+                out << keyText(c.key) << (c.isClient() ? "" : " (memo)")
+                    << " was changed since the import; left as it is\n";
+                continue;
+            }
+            if (dryRun) out << "would take back: " << describe(c.kind, c.key) << '\n';
+            if (!dryRun) {
+                IndexedFile& file = fileOf(files, c.isClient());
+                FileStatus status = c.isUpdate() ? file.rewrite(c.before, *now) : file.deleteRecord(c.key, *now);
+                if (!status.ok()) {
+                    counts.failed = true;
+                    err << "meridock-io: the files refused to take back: " << describe(c.kind, c.key)
+                        << " (status " << status.text() << ")\n";
+                    break;
+                }
+            }
+            ++counts.takenBack;
+        }
+        if (!inBatch) continue;
+        if (counts.failed) {
+            cancelBatches(files);
+        } else if (FileStatus status = commitBatches(files); !status.ok()) {
+            counts.failed = true;
+            err << "meridock-io: the files refused to take back the import (status " << status.text() << ")\n";
+        }
+    }
+    if (reader.damaged()) {
+        counts.failed = true;
+        err << "meridock-io: the import log " << log.string() << " cannot be read to its end\n";
+    }
+    return counts;
+}
+
+struct Counts {
+    long added = 0, updated = 0, unchanged = 0, existing = 0, bad = 0;
+};
+
+// A row read and waiting for its batch: its client and memo, or the message
+// that it was left out.
+struct PendingRow {
+    int line;
+    std::optional<ClientEntry> entry;
+    std::string skipped;
+    std::vector<std::string> notes;  // what the reading of the row says about it
+};
+
+// Imports the rows of a source in batches.
+class Importer {
+public:
+    Importer(OfficeFiles& files, const ImportOptions& options, ImportLogWriter* log, std::ostream& out,
+             std::ostream& err)
+        : files_(files), options_(options), log_(log), out_(out), err_(err) {}
+
+    void add(const std::variant<SourceRow, SourceProblem>& item) {
+        if (const auto* problem = std::get_if<SourceProblem>(&item)) {
+            skip(problem->line, problem->message);
+            return;
+        }
+        const SourceRow& row = std::get<SourceRow>(item);
+        std::string problem;
+        std::optional<ClientEntry> entry = buildEntry(row.values, options_.kind, problem);
+        if (!entry) {
+            skip(row.line, problem, row.notes);
+            return;
+        }
+        std::string key(entry->client.sortKey());
+        if (int earlier = keyLines_.earlier(key, row.line)) {
+            skip(row.line, keyText(key) + " has the SORT-KEY of line " + std::to_string(earlier), row.notes);
+            return;
+        }
+        pending_.push_back({row.line, std::move(entry), {}, row.notes});
+        ++rows_;
+    }
+
+    bool full() const { return rows_ >= kBatchRows; }
+
+    // Makes the rows waiting: their changes are planned against the files,
+    // logged (durably), then made in one batch of each file. False after
+    // reporting a change the files refused; the batch's changes are then in
+    // the log, for taking back.
+    bool flush() {
+        if (pending_.empty()) return true;
+        std::vector<Change> changes;
+        for (PendingRow& row : pending_) {
+            for (const std::string& note : row.notes) out_ << lineText(row.line) << "note: " << note << '\n';
+            if (!row.entry) {
+                out_ << lineText(row.line) << "skipped: " << row.skipped << '\n';
+                continue;
+            }
+            size_t first = changes.size();
+            planRow(row, changes);
+            if (options_.dryRun)
+                for (size_t i = first; i < changes.size(); ++i)
+                    out_ << lineText(row.line) << "would " << describe(changes[i].kind, changes[i].after) << '\n';
+            for (size_t i = first; i < changes.size(); ++i) changes[i].line = row.line;
+        }
+        pending_.clear();
+        rows_ = 0;
+        if (options_.dryRun || changes.empty()) return true;
+
+        if (!files_.isOpen()) {
+            // A folder without files gets them only when something is imported.
+            if (auto failure = files_.open(OfficeFiles::Missing::Create)) {
+                err_ << "meridock-io: " << *failure;
+                return false;
+            }
+        }
+        // The log first: a change is in the files only when it is in the log.
+        std::vector<LoggedChange> logged;
+        logged.reserve(changes.size());
+        for (const Change& change : changes)
+            logged.push_back({change.kind, change.after.substr(0, 20), change.before, recordSum(change.after)});
+        if (!log_->append(logged)) {
+            err_ << "meridock-io: the import log cannot be written";
+            return false;
+        }
+        made_ = true;
+        if (FileStatus status = beginBatches(files_); !status.ok()) {
+            err_ << "meridock-io: the files refused to start a batch (status " << status.text() << ")";
+            return false;
+        }
+        for (const Change& change : changes) {
+            IndexedFile& file = fileOf(files_, change.isClient());
+            // Checked against the record planned on, in case another session changed it since.
+            FileStatus status =
+                change.isUpdate() ? file.rewrite(change.after, change.before) : file.write(change.after);
+            if (!status.ok()) {
+                cancelBatches(files_);
+                err_ << "meridock-io: line " << change.line << ": the files refused to "
+                     << describe(change.kind, change.after) << " (status " << status.text() << ")";
+                return false;
+            }
+        }
+        if (FileStatus status = commitBatches(files_); !status.ok()) {
+            err_ << "meridock-io: the files refused the changes (status " << status.text() << ")";
+            return false;
+        }
+        return true;
+    }
+
+    const Counts& counts() const { return counts_; }
+    bool madeChanges() const { return made_; }
+
+private:
+    void skip(int line, std::string message, const std::vector<std::string>& notes = {}) {
+        ++counts_.bad;
+        pending_.push_back({line, std::nullopt, std::move(message), notes});
+    }
+
+    // The row's changes against the files as they are now.
+    void planRow(const PendingRow& row, std::vector<Change>& changes) {
+        const ClientEntry& entry = *row.entry;
+        std::string_view key = entry.client.sortKey();
+        std::optional<ClientRecord> client = files_.findClient(key);
+        std::optional<MemoRecord> memo = files_.findMemo(key);
+        if (client && !options_.update) {
+            out_ << lineText(row.line) << keyText(key) << " exists already; not changed (--update replaces it)\n";
+            ++counts_.existing;
+            return;
+        }
+        // A memo filed under the key of a new client (left behind when a
+        // client's name changed) is not replaced without --update either.
+        if (!client && memo && entry.hasMemo && !options_.update && memo->bytes != entry.memo.bytes) {
+            out_ << lineText(row.line) << "skipped: a memo is filed under " << keyText(key)
+                 << " already (--update replaces it)\n";
+            ++counts_.existing;
+            return;
+        }
+        size_t first = changes.size();
+        if (!client)
+            changes.push_back({Kind::AddClient, {}, entry.client.bytes});
+        else if (client->bytes != entry.client.bytes)
+            changes.push_back({Kind::UpdateClient, client->bytes, entry.client.bytes});
+        if (entry.hasMemo && !memo)
+            changes.push_back({Kind::AddMemo, {}, entry.memo.bytes});
+        else if (entry.hasMemo && memo->bytes != entry.memo.bytes)
+            changes.push_back({Kind::UpdateMemo, memo->bytes, entry.memo.bytes});
+        if (changes.size() == first)
+            ++counts_.unchanged;
+        else if (client)
+            ++counts_.updated;
+        else
+            ++counts_.added;
+    }
+
+    OfficeFiles& files_;
+    const ImportOptions& options_;
+    ImportLogWriter* log_;
+    std::ostream& out_;
+    std::ostream& err_;
+    KeyLines keyLines_;
+    std::vector<PendingRow> pending_;
+    size_t rows_ = 0;
+    Counts counts_;
+    bool made_ = false;
+};
+
+std::string sourceText(const ImportLogInfo& log) {
+    return (log.source.empty() ? "an import" : "the import of " + log.source) + " (" + log.path.string() + ")";
+}
+
+// Takes back an import that was cut off, held so that no other program
+// takes it back at the same time; `out` gets what became of it.
+bool takeBackCutOff(const ImportLogInfo& log, OfficeFiles& files, std::ostream& out, std::ostream& err) {
+    TakeBackCounts counts = takeBack(files, log.path, false, out, err);
+    if (counts.failed || !endImportLog(log.path, ImportEnd::TakenBack)) {
+        out << sourceText(log) << " was cut off and could not be taken back whole now; it is taken back at "
+            << "the next run of meridock or meridock-io\n";
+        return false;
+    }
+    if (counts.takenBack == 0 && counts.left == 0)
+        out << sourceText(log) << " was cut off before it changed anything; nothing to take back\n";
+    else
+        out << sourceText(log) << " was cut off; it was taken back: " << takeBackSummary(counts, false, true)
+            << '\n';
+    return true;
+}
+
+void removeLog(const fs::path& log) {
+    std::error_code ignored;
+    fs::remove(log, ignored);
+    fs::remove(log.parent_path(), ignored);  // only when it is empty
 }
 
 }  // namespace
 
-int runImport(std::string_view text, const ImportOptions& options, std::ostream& out, std::ostream& err) {
-    ImportSource source;
+int runImport(ImportText& text, const ImportOptions& options, std::ostream& out, std::ostream& err) {
+    // The log comes first: whenever the import is stopped, the next run
+    // finds it.
+    ImportLogWriter log;
+    if (!options.dryRun) {
+        std::string error;
+        if (!log.create(options.sourceName, error)) {
+            err << "meridock-io: " << error << "; nothing was imported\n";
+            return kNothingDone;
+        }
+    }
+    auto nothingImported = [&](const std::string& why) {
+        if (!options.dryRun) removeLog(log.path());
+        err << "meridock-io: " << why << "; nothing was imported\n";
+        return kNothingDone;
+    };
+    std::unique_ptr<ImportSource> source;
     if (options.format == ExchangeFormat::Csv) {
         std::string error;
-        auto csv = csvSource(text, options.mapping, error);
-        if (!csv) {
-            err << "meridock-io: " << error << "; nothing was imported\n";
+        source = csvSource(text.view(), options.mapping, error);
+        if (!source) return nothingImported(error);
+    } else {
+        source = vcardSource(text.view());
+    }
+    size_t notesShown = source->notes.size();
+    for (const std::string& note : source->notes) out << "note: " << note << '\n';
+
+    OfficeFiles files;
+    if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) return nothingImported(*failure);
+
+    Importer importer(files, options, &log, out, err);
+    std::variant<SourceRow, SourceProblem> item;
+    bool refused = false;
+    while (!refused && source->next(item)) {
+        importer.add(item);
+        if (importer.full()) {
+            refused = !importer.flush();
+            text.doneBefore(source->offset());
+        }
+    }
+    if (!refused) refused = !importer.flush();
+    // Notes the source knows only at the end of the file.
+    for (size_t i = notesShown; i < source->notes.size(); ++i) out << "note: " << source->notes[i] << '\n';
+    if (refused) {
+        if (!importer.madeChanges()) {
+            removeLog(log.path());
+            err << "; nothing was imported\n";
             return kNothingDone;
         }
-        source = std::move(*csv);
-    } else {
-        source = vcardSource(text);
-    }
-    for (const std::string& note : source.notes) out << "note: " << note << '\n';
-
-    // A folder without files gets them only when something is imported.
-    OfficeFiles files;
-    if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) {
-        err << "meridock-io: " << *failure << "; nothing was imported\n";
+        std::ostringstream report;
+        TakeBackCounts counts = takeBack(files, log.path(), false, report, err);
+        if (!counts.failed && log.end(ImportEnd::TakenBack))
+            err << "; the import was taken back, nothing was imported\n";
+        else
+            err << "; the import could not be taken back whole now: the next run of meridock or meridock-io "
+                   "takes it back\n";
         return kNothingDone;
     }
-    Plan plan = planImport(source, files, options, out);
-    if (!options.dryRun && !plan.changes.empty() && !files.isOpen()) {
-        if (auto failure = files.open(OfficeFiles::Missing::Create)) {
-            err << "meridock-io: " << *failure << "; nothing was imported\n";
-            return kNothingDone;
+    const Counts& counts = importer.counts();
+    if (!options.dryRun) {
+        if (importer.madeChanges()) {
+            log.end(ImportEnd::Done);
+            out << "log: " << log.path().string() << '\n';
+        } else {
+            removeLog(log.path());
         }
     }
-    if (options.dryRun) {
-        for (const ImportChange& change : plan.changes)
-            out << lineText(change.line) << "would " << describe(change) << '\n';
-    }
-
-    int result = plan.bad > 0 ? kDoneWithProblems : kDone;
-    if (!options.dryRun && !plan.changes.empty()) {
-        std::string error;
-        auto log = writeImportLog(options.sourceName, plan.changes, error);
-        if (!log) {
-            err << "meridock-io: " << error << "; nothing was imported\n";
-            return kNothingDone;
-        }
-        for (size_t made = 0; made < plan.changes.size(); ++made) {
-            FileStatus status = apply(files, plan.changes[made]);
-            if (status.ok()) continue;
-            err << "meridock-io: line " << plan.changes[made].line << ": the files refused to "
-                << describe(plan.changes[made]) << " (status " << status.text() << ")";
-            bool restored = true;
-            for (size_t back = made; back-- > 0;)
-                restored = takeBack(files, plan.changes[back], false) == TakenBack::Done && restored;
-            if (restored && markImportLog(*log, "undone")) {
-                err << "; the import was taken back, nothing was imported\n";
-            } else {
-                err << "; the import could not be taken back whole: run import --undo\n";
-            }
-            return kNothingDone;
-        }
-        markImportLog(*log, "done");
-        out << "log: " << log->string() << '\n';
-    }
-    out << (options.dryRun ? "dry run, nothing changed: " : "") << count(plan.added, "client", "clients")
-        << (options.dryRun ? " would be added, " : " added, ") << plan.updated
-        << (options.dryRun ? " would be updated, " : " updated, ") << plan.existing
-        << " existing left as they are, " << plan.unchanged << " already as imported, "
-        << count(plan.bad, "row", "rows") << " skipped\n";
-    return result;
+    out << (options.dryRun ? "dry run, nothing changed: " : "") << count(counts.added, "client", "clients")
+        << (options.dryRun ? " would be added, " : " added, ") << counts.updated
+        << (options.dryRun ? " would be updated, " : " updated, ") << counts.existing
+        << " existing left as they are, " << counts.unchanged << " already as imported, "
+        << count(counts.bad, "row", "rows") << " skipped\n";
+    return counts.bad > 0 ? kDoneWithProblems : kDone;
 }
 
 int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
     std::string error;
-    std::optional<ImportLog> log = latestImportLog(error);
-    if (!log) {
-        if (!error.empty())
-            err << "meridock-io: " << error << "; nothing was undone\n";
-        else
-            err << "meridock-io: there is no import to undo\n";
+    std::vector<ImportLogInfo> logs = importLogs(error);
+    if (!error.empty()) {
+        err << "meridock-io: " << error << "; nothing was undone\n";
+        return kNothingDone;
+    }
+    auto newest = std::find_if(logs.rbegin(), logs.rend(), [](const ImportLogInfo& log) {
+        return log.end == ImportEnd::Done || log.end == ImportEnd::CutOff;
+    });
+    if (newest == logs.rend()) {
+        err << "meridock-io: there is no import to undo\n";
+        return kNothingDone;
+    }
+    const ImportLogInfo& log = *newest;
+    bool cutOff = log.end == ImportEnd::CutOff;
+    HeldImportLog held;
+    if (cutOff && !held.hold(log.path)) {
+        err << "meridock-io: " << sourceText(log) << " is still running; nothing was undone\n";
         return kNothingDone;
     }
     OfficeFiles files;
@@ -223,34 +504,43 @@ int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
         err << "meridock-io: " << *failure << "; nothing was undone\n";
         return kNothingDone;
     }
-    out << "undoing " << log->path.string() << (log->source.empty() ? "" : " (" + log->source + ")")
-        << (log->done ? "" : ", an import that was cut off") << '\n';
-    int takenBack = 0, left = 0;
-    bool failed = false;
-    for (auto it = log->changes.rbegin(); it != log->changes.rend(); ++it) {
-        switch (takeBack(files, *it, dryRun)) {
-            case TakenBack::Done:
-                ++takenBack;
-                if (dryRun) out << "would take back: " << describe(*it) << '\n';
-                break;
-            case TakenBack::AlreadyGone:
-                break;
-            case TakenBack::ChangedSince:
-                ++left;
-                out << keyText(it->after) << (it->isClient() ? "" : " (memo)")
-                    << " was changed since the import; left as it is\n";
-                break;
-            case TakenBack::Failed:
-                failed = true;
-                err << "meridock-io: the files refused to take back: " << describe(*it) << '\n';
-                break;
+    out << "undoing " << log.path.string() << (log.source.empty() ? "" : " (" + log.source + ")")
+        << (cutOff ? ", an import that was cut off" : "") << '\n';
+    TakeBackCounts counts = takeBack(files, log.path, dryRun, out, err);
+    if (!dryRun && !counts.failed) endImportLog(log.path, cutOff ? ImportEnd::TakenBack : ImportEnd::Undone);
+    out << (dryRun ? "dry run, nothing changed: " : "") << takeBackSummary(counts, dryRun, cutOff) << '\n';
+    if (counts.failed) return kNothingDone;
+    return counts.left > 0 ? kDoneWithProblems : kDone;
+}
+
+CutOffImports takeBackCutOffImports(std::ostream& out) {
+    CutOffImports result;
+    // A file that does not read as a log is no import of ours: it is left to --undo to report.
+    std::string notALog;
+    std::vector<ImportLogInfo> logs = importLogs(notALog);
+    for (const ImportLogInfo& listed : logs) {
+        if (listed.end != ImportEnd::CutOff) continue;
+        HeldImportLog held;
+        if (!held.hold(listed.path)) continue;  // its import is running
+        // Held, it may have ended meanwhile.
+        std::string ignored;
+        std::vector<ImportLogInfo> now = importLogs(ignored);
+        auto log = std::find_if(now.begin(), now.end(), [&](const ImportLogInfo& l) { return l.path == listed.path; });
+        if (log == now.end() || log->end != ImportEnd::CutOff) continue;
+        OfficeFiles files;
+        if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) {
+            out << sourceText(*log) << " was cut off and cannot be taken back now (" << *failure << ")\n";
+            result.failed = true;
+            continue;
         }
+        std::ostringstream errors;
+        if (takeBackCutOff(*log, files, out, errors))
+            ++result.takenBack;
+        else
+            result.failed = true;
+        out << errors.str();
     }
-    if (!dryRun && !failed) markImportLog(log->path, "undone");
-    out << (dryRun ? "dry run, nothing changed: " : "") << count(takenBack, "change", "changes")
-        << (dryRun ? " would be taken back, " : " taken back, ") << left << " left as they are\n";
-    if (failed) return kNothingDone;
-    return left > 0 ? kDoneWithProblems : kDone;
+    return result;
 }
 
 }  // namespace meridock

@@ -133,85 +133,120 @@ std::optional<std::string> CsvMapping::setColumns(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<ImportSource> csvSource(std::string_view text, const CsvMapping& mapping, std::string& error) {
-    CsvTable table = readCsv(text);
-    ImportSource source;
-    for (const CsvProblem& p : table.problems) source.problems.push_back({p.line, p.message});
+namespace {
 
-    // For each field, the columns that fill it.
-    std::vector<std::vector<size_t>> columnsOf(kExchangeFieldCount);
-    size_t width = 0;
-    size_t firstRow = 0;
-    if (mapping.byPosition) {
-        width = mapping.byPosition->size();
-        for (size_t c = 0; c < width; ++c)
-            if (auto f = (*mapping.byPosition)[c]) columnsOf[size_t(*f)].push_back(c);
-    } else {
-        if (table.rows.empty()) {
-            error = "the file has no header row";
-            return std::nullopt;
+// Rows of a CSV file mapped to fields as they are read.
+class CsvSource : public ImportSource {
+public:
+    explicit CsvSource(std::string_view text) : reader_(text) {}
+
+    // Reads the header row (when the mapping is by header) and sets the
+    // columns of every field; the message when the mapping does not fit.
+    std::optional<std::string> mapColumns(const CsvMapping& mapping) {
+        columnsOf_.assign(kExchangeFieldCount, {});
+        if (mapping.byPosition) {
+            width_ = mapping.byPosition->size();
+            for (size_t c = 0; c < width_; ++c)
+                if (auto f = (*mapping.byPosition)[c]) columnsOf_[size_t(*f)].push_back(c);
+        } else {
+            // Rows that cannot be read before the header are reported in their place.
+            CsvRow header;
+            std::optional<CsvProblem> problem;
+            bool found = false;
+            while (!found && reader_.next(header, problem)) {
+                if (problem)
+                    early_.push_back(SourceProblem{problem->line, problem->message});
+                else
+                    found = true;
+            }
+            if (!found) return "the file has no header row";
+            if (auto error = mapHeader(header.fields, mapping)) return error;
         }
-        const std::vector<std::string>& header = table.rows[0].fields;
-        width = header.size();
-        firstRow = 1;
-        std::vector<bool> used(width, false);
+        if (columnsOf_[size_t(F::Name)].empty()) return "no column gives the NAME (name one with --map NAME=Column)";
+        return std::nullopt;
+    }
+
+    bool next(std::variant<SourceRow, SourceProblem>& item) override {
+        if (nextEarly_ < early_.size()) {
+            item = early_[nextEarly_++];
+            return true;
+        }
+        std::optional<CsvProblem> problem;
+        if (!reader_.next(row_, problem)) return false;
+        if (problem) {
+            item = SourceProblem{problem->line, problem->message};
+            return true;
+        }
+        if (row_.fields.size() != width_) {
+            item = SourceProblem{row_.line, "the row has " + std::to_string(row_.fields.size()) + " fields where " +
+                                                std::to_string(width_) + " are expected"};
+            return true;
+        }
+        SourceRow values{row_.line, {}, {}};
+        cells_.clear();
+        for (const std::string& field : row_.fields) cells_.push_back(cellValue(field));
+        for (size_t f = 0; f < kExchangeFieldCount; ++f) {
+            const std::vector<size_t>& columns = columnsOf_[f];
+            if (columns.empty()) continue;
+            // One column is taken as it stands; columns joined lose their outer spaces.
+            values.values.values[f] = columns.size() == 1 ? cells_[columns[0]] : joined(cells_, columns);
+        }
+        mendSpreadsheetDigits(values);
+        for (F phone : {F::HomePhone, F::WorkPhone}) fitPhone(values, phone);
+        item = std::move(values);
+        return true;
+    }
+
+    size_t offset() const override { return reader_.offset(); }
+
+private:
+    std::optional<std::string> mapHeader(const std::vector<std::string>& header, const CsvMapping& mapping) {
+        width_ = header.size();
+        std::vector<bool> used(width_, false);
         for (const CsvMapping::ByHeader& m : mapping.byHeader) {
             for (const std::string& name : m.columns) {
                 auto at = std::find_if(header.begin(), header.end(),
                                        [&](const std::string& h) { return trimmed(h) == name; });
-                if (at == header.end()) {
-                    error = "the mapping of " + std::string(fieldInfo(m.field).name) + " names the column \"" +
-                            name + "\", which the header does not have";
-                    return std::nullopt;
-                }
-                columnsOf[size_t(m.field)].push_back(size_t(at - header.begin()));
+                if (at == header.end())
+                    return "the mapping of " + std::string(fieldInfo(m.field).name) + " names the column \"" +
+                           name + "\", which the header does not have";
+                columnsOf_[size_t(m.field)].push_back(size_t(at - header.begin()));
                 used[size_t(at - header.begin())] = true;
             }
         }
-        for (size_t c = 0; c < width; ++c) {
+        for (size_t c = 0; c < width_; ++c) {
             if (used[c]) continue;
             auto f = fieldNamed(header[c]);
             bool mapped = f && std::any_of(mapping.byHeader.begin(), mapping.byHeader.end(),
                                            [&](const CsvMapping::ByHeader& m) { return m.field == *f; });
-            if (f && !mapped && !columnsOf[size_t(*f)].empty()) {
-                error = "two columns are named " + std::string(fieldInfo(*f).name);
-                return std::nullopt;
-            }
+            if (f && !mapped && !columnsOf_[size_t(*f)].empty())
+                return "two columns are named " + std::string(fieldInfo(*f).name);
             if (f && !mapped)
-                columnsOf[size_t(*f)].push_back(c);
+                columnsOf_[size_t(*f)].push_back(c);
             else
-                source.notes.push_back("the column \"" + header[c] + "\" is not used");
+                notes.push_back("the column \"" + header[c] + "\" is not used");
         }
-    }
-    if (columnsOf[size_t(F::Name)].empty()) {
-        error = "no column gives the NAME (name one with --map NAME=Column)";
         return std::nullopt;
     }
 
-    for (size_t r = firstRow; r < table.rows.size(); ++r) {
-        const CsvRow& row = table.rows[r];
-        if (row.fields.size() != width) {
-            source.problems.push_back({row.line, "the row has " + std::to_string(row.fields.size()) +
-                                                     " fields where " + std::to_string(width) +
-                                                     " are expected"});
-            continue;
-        }
-        SourceRow values{row.line, {}, {}};
-        std::vector<std::string> cells;
-        for (const std::string& field : row.fields) cells.push_back(cellValue(field));
-        for (size_t f = 0; f < kExchangeFieldCount; ++f) {
-            const std::vector<size_t>& columns = columnsOf[f];
-            if (columns.empty()) continue;
-            // One column is taken as it stands; columns joined lose their outer spaces.
-            values.values.values[f] = columns.size() == 1 ? cells[columns[0]] : joined(cells, columns);
-        }
-        mendSpreadsheetDigits(values);
-        for (F phone : {F::HomePhone, F::WorkPhone}) fitPhone(values, phone);
-        source.rows.push_back(std::move(values));
+    CsvReader reader_;
+    // For each field, the columns that fill it.
+    std::vector<std::vector<size_t>> columnsOf_;
+    size_t width_ = 0;
+    std::vector<SourceProblem> early_;
+    size_t nextEarly_ = 0;
+    CsvRow row_;
+    std::vector<std::string> cells_;
+};
+
+}  // namespace
+
+std::unique_ptr<ImportSource> csvSource(std::string_view text, const CsvMapping& mapping, std::string& error) {
+    auto source = std::make_unique<CsvSource>(text);
+    if (auto problem = source->mapColumns(mapping)) {
+        error = *problem;
+        return nullptr;
     }
-    // Problems and rows in the order of the file.
-    std::sort(source.problems.begin(), source.problems.end(),
-              [](const SourceProblem& a, const SourceProblem& b) { return a.line < b.line; });
     return source;
 }
 
@@ -496,21 +531,92 @@ SourceRow cardValues(const Vcard& card) {
 
 }  // namespace
 
-ImportSource vcardSource(std::string_view text) {
-    VcardFile file = readVcards(text);
-    ImportSource source;
-    for (const VcardProblem& p : file.problems) source.problems.push_back({p.line, p.message});
-    size_t withoutVersion = 0, version21 = 0;
-    for (const Vcard& card : file.cards) {
-        const VcardProperty* version = card.first("VERSION");
-        if (!version) ++withoutVersion;
-        else if (trimmed(version->value) == "2.1") ++version21;
-        source.rows.push_back(cardValues(card));
-    }
-    auto cards = [](size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); };
-    if (withoutVersion > 0) source.notes.push_back(cards(withoutVersion) + " without a VERSION line read as vCard 3.0");
-    if (version21 > 0) source.notes.push_back(cards(version21) + " of vCard 2.1 read as 3.0");
-    return source;
+namespace {
+
+bool isEndLine(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (size_t dot = line.find('.'); dot != std::string_view::npos && dot < line.find(':'))
+        line.remove_prefix(dot + 1);  // a group name
+    return line.size() == 9 && upperAscii(line) == "END:VCARD";
 }
+
+// Cards of a vCard file, read a piece of the text at a time: each piece ends
+// after a line END:VCARD that no folded line continues, so each holds whole
+// cards and reads as it would within the whole file.
+class VcardSource : public ImportSource {
+public:
+    explicit VcardSource(std::string_view text) : text_(text) {}
+
+    bool next(std::variant<SourceRow, SourceProblem>& item) override {
+        while (nextItem_ == items_.size()) {
+            if (begin_ >= text_.size()) {
+                noteVersions();
+                return false;
+            }
+            readPiece();
+        }
+        item = std::move(items_[nextItem_++]);
+        return true;
+    }
+
+    size_t offset() const override { return begin_; }
+
+private:
+    static constexpr size_t kPieceSize = 256 * 1024;
+
+    void readPiece() {
+        size_t end = begin_;
+        int lines = 0;
+        while (end < text_.size()) {
+            size_t lineEnd = text_.find('\n', end);
+            lineEnd = lineEnd == std::string_view::npos ? text_.size() : lineEnd + 1;
+            std::string_view line = text_.substr(end, lineEnd - end);
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            end = lineEnd;
+            ++lines;
+            bool continued = end < text_.size() && (text_[end] == ' ' || text_[end] == '\t');
+            if (end - begin_ >= kPieceSize && isEndLine(line) && !continued) break;
+        }
+        VcardFile file = readVcards(text_.substr(begin_, end - begin_));
+        items_.clear();
+        nextItem_ = 0;
+        for (const VcardProblem& p : file.problems) items_.push_back(SourceProblem{p.line + lineOffset_, p.message});
+        for (const Vcard& card : file.cards) {
+            const VcardProperty* version = card.first("VERSION");
+            if (!version) ++withoutVersion_;
+            else if (trimmed(version->value) == "2.1") ++version21_;
+            SourceRow row = cardValues(card);
+            row.line += lineOffset_;
+            items_.push_back(std::move(row));
+        }
+        auto lineOf = [](const std::variant<SourceRow, SourceProblem>& item) {
+            return std::visit([](const auto& i) { return i.line; }, item);
+        };
+        std::stable_sort(items_.begin(), items_.end(),
+                         [&](const auto& a, const auto& b) { return lineOf(a) < lineOf(b); });
+        lineOffset_ += lines;
+        begin_ = end;
+    }
+
+    void noteVersions() {
+        if (noted_) return;
+        noted_ = true;
+        auto cards = [](size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); };
+        if (withoutVersion_ > 0) notes.push_back(cards(withoutVersion_) + " without a VERSION line read as vCard 3.0");
+        if (version21_ > 0) notes.push_back(cards(version21_) + " of vCard 2.1 read as 3.0");
+    }
+
+    std::string_view text_;
+    size_t begin_ = 0;
+    int lineOffset_ = 0;
+    std::vector<std::variant<SourceRow, SourceProblem>> items_;
+    size_t nextItem_ = 0;
+    size_t withoutVersion_ = 0, version21_ = 0;
+    bool noted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ImportSource> vcardSource(std::string_view text) { return std::make_unique<VcardSource>(text); }
 
 }  // namespace meridock

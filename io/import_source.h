@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "io/exchange_fields.h"
@@ -25,10 +27,20 @@ struct SourceProblem {
     std::string message;
 };
 
-struct ImportSource {
-    std::vector<SourceRow> rows;
-    std::vector<SourceProblem> problems;
-    std::vector<std::string> notes;  // for the user: columns not used, ...
+// Read one row or card at a time, in the order of the file, so that a file
+// of any size is read in little memory.
+class ImportSource {
+public:
+    virtual ~ImportSource() = default;
+    // The next row or problem; false at the end of the file.
+    virtual bool next(std::variant<SourceRow, SourceProblem>& item) = 0;
+    // How much of the text has been read: the text before it is not looked
+    // at again.
+    virtual size_t offset() const = 0;
+
+    // For the user, about the whole file: columns not used, ...; some are
+    // known only at the end of the file.
+    std::vector<std::string> notes;
 };
 
 // Which CSV column fills which field.
@@ -60,8 +72,8 @@ struct CsvMapping {
 // codes begin with 0 gets its 0 back, a BIRTH-DATE of 5 digits its leading 0.
 // A telephone number too long for its field is put in the form's form (see
 // phone_number.h), or left out with a note when it does not fit even so.
-std::optional<ImportSource> csvSource(std::string_view text, const CsvMapping& mapping,
-                                      std::string& error);
+// The text must outlive the source.
+std::unique_ptr<ImportSource> csvSource(std::string_view text, const CsvMapping& mapping, std::string& error);
 
 // The cards of a vCard file (see export.h for the properties); cards of
 // version 2.1 and cards without a VERSION line are read as 3.0, with a note.
@@ -74,6 +86,7 @@ std::optional<ImportSource> csvSource(std::string_view text, const CsvMapping& m
 // into the memo after the NOTE, a line each with a label ("E-mail: ..."),
 // while there is room; what is left over is named in a note, as are
 // properties with no place at all (a PHOTO) and NOTE lines past the eighth.
-ImportSource vcardSource(std::string_view text);
+// The text must outlive the source.
+std::unique_ptr<ImportSource> vcardSource(std::string_view text);
 
 }  // namespace meridock

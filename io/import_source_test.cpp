@@ -22,10 +22,30 @@ std::string value(const SourceRow& row, F field) { return row.values[field].valu
 
 using Lines = std::vector<std::string>;
 
+// A source read to its end.
+struct Read {
+    std::vector<SourceRow> rows;
+    std::vector<SourceProblem> problems;
+    Lines notes;
+};
+Read readAll(std::unique_ptr<ImportSource> source) {
+    Read read;
+    if (!source) return read;
+    std::variant<SourceRow, SourceProblem> item;
+    while (source->next(item)) {
+        if (auto* row = std::get_if<SourceRow>(&item))
+            read.rows.push_back(std::move(*row));
+        else
+            read.problems.push_back(std::get<SourceProblem>(item));
+    }
+    read.notes = source->notes;
+    return read;
+}
+
 // khard: a person with ORG and a job TITLE, an e-mail, a cell phone, the
 // country in ADR, "+1 802 555 0177", a UID and REV.
 TEST(ImportSourceTest, AKhardCardKeepsWhatHasNoFieldInTheMemo) {
-    ImportSource source = vcardSource(sample("khard-0.18-export.vcf"));
+    Read source = readAll(vcardSource(sample("khard-0.18-export.vcf")));
     ASSERT_TRUE(source.problems.empty());
     EXPECT_TRUE(source.notes.empty());
     ASSERT_EQ(source.rows.size(), 1u);
@@ -51,7 +71,7 @@ TEST(ImportSourceTest, AKhardCardKeepsWhatHasNoFieldInTheMemo) {
 
 // RFC 6350: tel: URIs with an extension, a birthday without a year.
 TEST(ImportSourceTest, TelUrisAndABirthdayWithoutAYear) {
-    ImportSource source = vcardSource(sample("vcard-4.0-tel-uri.vcf"));
+    Read source = readAll(vcardSource(sample("vcard-4.0-tel-uri.vcf")));
     ASSERT_EQ(source.rows.size(), 1u);
     const SourceRow& row = source.rows[0];
     EXPECT_EQ(value(row, F::HomePhone), "802-555-0144");
@@ -61,7 +81,7 @@ TEST(ImportSourceTest, TelUrisAndABirthdayWithoutAYear) {
 }
 
 TEST(ImportSourceTest, AbookCardsWithoutAVersionAreReadAs30) {
-    ImportSource source = vcardSource(sample("abook-0.6.1-export.vcf"));
+    Read source = readAll(vcardSource(sample("abook-0.6.1-export.vcf")));
     EXPECT_TRUE(source.problems.empty());
     EXPECT_EQ(source.notes, Lines{"7 cards without a VERSION line read as vCard 3.0"});
     ASSERT_EQ(source.rows.size(), 7u);
@@ -72,7 +92,7 @@ TEST(ImportSourceTest, AbookCardsWithoutAVersionAreReadAs30) {
 }
 
 TEST(ImportSourceTest, WhatTheMemoHasNoRoomForIsNamed) {
-    ImportSource source = vcardSource(
+    Read source = readAll(vcardSource(
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann\r\n"
         "NOTE:1\\n2\\n3\\n4\\n5\\n6\\n7\r\n"
         "TEL;TYPE=home:+44 20 7946 0958\r\n"
@@ -80,7 +100,7 @@ TEST(ImportSourceTest, WhatTheMemoHasNoRoomForIsNamed) {
         "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n"
         "BDAY:1970\r\n"
         "END:VCARD\r\n"
-        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bob Ray\r\nNOTE:1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9\\n10\r\nEND:VCARD\r\n");
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bob Ray\r\nNOTE:1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9\\n10\r\nEND:VCARD\r\n"));
     ASSERT_EQ(source.rows.size(), 2u);
     const SourceRow& ann = source.rows[0];
     EXPECT_EQ(value(ann, F::HomePhone), "<none>");
@@ -104,44 +124,44 @@ TEST(ImportSourceTest, WhatTheMemoHasNoRoomForIsNamed) {
 // ZIPs and birth dates lost their leading zeros.
 TEST(ImportSourceTest, LeadingZerosASpreadsheetDroppedComeBack) {
     std::string error;
-    auto source = csvSource(sample("libreoffice-calc-roundtrip.csv"), {}, error);
-    ASSERT_TRUE(source) << error;
-    ASSERT_EQ(source->rows.size(), 7u);
-    const SourceRow& zoe = source->rows[0];
+    Read source = readAll(csvSource(sample("libreoffice-calc-roundtrip.csv"), {}, error));
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(source.rows.size(), 7u);
+    const SourceRow& zoe = source.rows[0];
     EXPECT_EQ(value(zoe, F::Zip), "05401");
     EXPECT_EQ(zoe.notes, Lines{"ZIP 5401 read as 05401 (a spreadsheet had dropped its leading 0)"});
-    const SourceRow& jose = source->rows[2];
+    const SourceRow& jose = source.rows[2];
     EXPECT_EQ(value(jose, F::Zip), "H2X 1Y4");
     EXPECT_EQ(value(jose, F::BirthDate), "030758");
     EXPECT_EQ(jose.notes, Lines{"BIRTH-DATE 30758 read as 030758 (a spreadsheet had dropped its leading 0)"});
-    EXPECT_EQ(value(source->rows[3], F::Zip), "12545");
-    EXPECT_EQ(value(source->rows[3], F::BirthDate), "022960");
+    EXPECT_EQ(value(source.rows[3], F::Zip), "12545");
+    EXPECT_EQ(value(source.rows[3], F::BirthDate), "022960");
 }
 
 TEST(ImportSourceTest, CsvCellsAsTheExportGuardedThemAndPhonesTooLong) {
     std::string error;
-    auto source = csvSource(
+    Read source = readAll(csvSource(
         "NAME,COMMENT,ZIP,STATE,HOME-PHONE,WORK-PHONE\r\n"
         "'=cmd,'@sum,\"=\"\"05401\"\"\",VT,(845) 555-0123,+44 20 7946 0958\r\n"
         "''-x,'plain,4401,OH,,\r\n"
         "Ann Lee,'',\"=\"\"05401-1234\"\"\",ct,,\r\n",
-        {}, error);
-    ASSERT_TRUE(source) << error;
-    ASSERT_EQ(source->rows.size(), 3u);
-    const SourceRow& first = source->rows[0];
+        {}, error));
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(source.rows.size(), 3u);
+    const SourceRow& first = source.rows[0];
     EXPECT_EQ(value(first, F::Name), "=cmd");
     EXPECT_EQ(value(first, F::Comment), "@sum");
     EXPECT_EQ(value(first, F::Zip), "05401");
     EXPECT_EQ(value(first, F::HomePhone), "845-555-0123");
     EXPECT_EQ(value(first, F::WorkPhone), "");
     EXPECT_EQ(first.notes, Lines{"WORK-PHONE +44 20 7946 0958 does not fit its 12 characters; not kept"});
-    const SourceRow& second = source->rows[1];
+    const SourceRow& second = source.rows[1];
     EXPECT_EQ(value(second, F::Name), "'-x");
     EXPECT_EQ(value(second, F::Comment), "'plain");
     EXPECT_EQ(value(second, F::Zip), "4401");
     EXPECT_EQ(second.notes, Lines{"ZIP 4401 has only 4 digits; kept as it is"});
-    EXPECT_EQ(value(source->rows[2], F::Comment), "''");
-    EXPECT_EQ(value(source->rows[2], F::Zip), "05401-1234");
+    EXPECT_EQ(value(source.rows[2], F::Comment), "''");
+    EXPECT_EQ(value(source.rows[2], F::Zip), "05401-1234");
 }
 
 }  // namespace

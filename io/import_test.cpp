@@ -22,7 +22,8 @@ struct Outcome {
 
 Outcome import(std::string_view text, ImportOptions options = {}) {
     std::ostringstream out, err;
-    int code = runImport(text, options, out, err);
+    ImportText source{std::string(text)};
+    int code = runImport(source, options, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -193,15 +194,15 @@ TEST(ImportTest, ADryRunChangesNothing) {
     ImportOptions dry = foreignMapping();
     dry.dryRun = true;
 
-    // An empty folder stays empty.
+    // An empty folder stays empty. The reports come in the order of the file.
     Outcome first = import(kForeignCsv, dry);
     EXPECT_EQ(first.code, kDoneWithProblems);
     EXPECT_EQ(first.out,
-              "line 6: skipped: STATE is longer than 2 characters\n"
               "line 2: would add the client Q. PUBLIC, JOHN\n"
               "line 3: would add the client LEE ANN\n"
               "line 3: would add the memo of LEE ANN\n"
               "line 5: would add the client MU\xC3\xB1OZ REN\xC3\xA9" "E\n"
+              "line 6: skipped: STATE is longer than 2 characters\n"
               "line 7: would add the client YOUNG CY\n"
               "dry run, nothing changed: 4 clients would be added, 0 would be updated, 0 existing left as they "
               "are, 0 already as imported, 1 row skipped\n");

@@ -77,19 +77,15 @@ std::vector<ClientEntry> OfficeFiles::readAll() {
 
 std::optional<ClientRecord> OfficeFiles::findClient(std::string_view sortKey) {
     if (!isOpen()) return std::nullopt;
-    std::string record;
-    if (!clients_.start(IndexedFile::Relation::Equal, keyArea(sortKey, client::kLength)).ok() ||
-        !clients_.readNext(record).ok())
-        return std::nullopt;
+    std::string record = keyArea(sortKey, client::kLength);
+    if (!clients_.read(record).ok()) return std::nullopt;
     return ClientRecord{record};
 }
 
 std::optional<MemoRecord> OfficeFiles::findMemo(std::string_view sortKey) {
     if (!isOpen()) return std::nullopt;
-    std::string record;
-    if (!memos_.start(IndexedFile::Relation::Equal, keyArea(sortKey, memo::kLength)).ok() ||
-        !memos_.readNext(record).ok())
-        return std::nullopt;
+    std::string record = keyArea(sortKey, memo::kLength);
+    if (!memos_.read(record).ok()) return std::nullopt;
     return MemoRecord{record};
 }
 

@@ -1,9 +1,12 @@
 #include "main/start_up.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "clients/deletion.h"
+#include "clients/message_line.h"
+#include "io/import.h"
 #include "office/configuration.h"
 #include "services/base/office_file_names.h"
 #include "services/screen/key_wait.h"
@@ -71,6 +74,18 @@ void tidyFirstClient(MainState& state) {
     if (isBlank(first.get(client::kName))) deleteClient(state, std::string(first.sortKey()));
 }
 
+// An import that meridock-io did not finish is taken back from its log
+// before the files are opened, so that no client is left without the memo
+// the import gave it; the agent is told.
+void takeBackCutOffImport(Screen& screen) {
+    std::ostringstream report;
+    CutOffImports cutOff = takeBackCutOffImports(report);
+    if (cutOff.failed)
+        messageAndKey(screen, "An import was cut off and is not taken back yet. Hit ENTER.");
+    else if (cutOff.takenBack > 0)
+        messageAndKey(screen, "An import was cut off; it has been taken back. Hit ENTER.");
+}
+
 }  // namespace
 
 bool openingStep(MainState& state) {
@@ -94,6 +109,7 @@ bool startUp(MainState& state) {
         showAdvisory(state.services.screen);
         runConfigurationScreen(state.services.screen, state.config);
     }
+    takeBackCutOffImport(state.services.screen);
     return openingStep(state);
 }
 

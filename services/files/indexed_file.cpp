@@ -35,6 +35,7 @@ FileStatus IndexedFile::close() {
     if (!engine_) return finish(status::kNotOpen);
     FileStatus closed = finish(engine_->close());
     engine_.reset();
+    inBatch_ = false;
     return closed;
 }
 
@@ -138,6 +139,26 @@ FileStatus IndexedFile::changeKey(std::string_view record, std::string_view asRe
     std::string_view newKey = keyOf(record, newKeyBuffer), oldKey = keyOf(asRead, oldKeyBuffer);
     if (newKey == oldKey) return finish(engine_->rewrite(newKey, record, asRead));
     return finish(engine_->changeKey(oldKey, asRead, newKey, record));
+}
+
+FileStatus IndexedFile::beginBatch() {
+    if (!engine_) return finish(status::kNotOpen);
+    if (inBatch_) return finish(status::kAlreadyOpen);
+    FileStatus begun = finish(engine_->beginBatch());
+    inBatch_ = begun.ok();
+    return begun;
+}
+
+FileStatus IndexedFile::commitBatch() {
+    if (!engine_ || !inBatch_) return finish(status::kNotOpen);
+    inBatch_ = false;
+    return finish(engine_->commitBatch());
+}
+
+FileStatus IndexedFile::cancelBatch() {
+    if (!engine_ || !inBatch_) return finish(status::kNotOpen);
+    inBatch_ = false;
+    return finish(engine_->cancelBatch());
 }
 
 }  // namespace meridock

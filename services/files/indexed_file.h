@@ -83,6 +83,19 @@ public:
     // there; nothing changes then).
     FileStatus changeKey(std::string_view record, std::string_view asRead);
 
+    // A batch: the writes, rewrites and deletes from beginBatch to
+    // commitBatch are stored together, durably, by one commit, or none of
+    // them (cancelBatch, a failure of the commit, close, or the program
+    // stopped first). Reads in the batch see its changes; other programs'
+    // changes wait until it ends. A change of key is not made in a batch. An
+    // engine that keeps no batches makes each change durable on its own, and
+    // a batch cancelled there keeps the changes made: a caller that must
+    // take them back keeps its own log of them. "41" when a batch is open
+    // already, "42" when none is.
+    FileStatus beginBatch();
+    FileStatus commitBatch();
+    FileStatus cancelBatch();
+
     FileStatus lastStatus() const { return last_; }
     // Why the last '9' status came, in the engine's words.
     const std::string& lastReason() const { return reason_; }
@@ -99,6 +112,7 @@ private:
     std::unique_ptr<RecordEngine> engine_;
     FileStatus last_;
     std::string reason_;
+    bool inBatch_ = false;
 
     // The position: on a key not yet read (after open or start), just past
     // the key last read, or none (after a start that found nothing).

@@ -55,6 +55,13 @@ public:
     virtual FileStatus changeKey(std::string_view oldKey, std::string_view asRead,
                                  std::string_view newKey, std::string_view record) = 0;
 
+    // A batch of changes stored by one commit, or none of them (see
+    // IndexedFile::beginBatch). An engine that keeps no batches makes each
+    // change on its own.
+    virtual FileStatus beginBatch() { return status::kSuccess; }
+    virtual FileStatus commitBatch() { return status::kSuccess; }
+    virtual FileStatus cancelBatch() { return status::kSuccess; }
+
     virtual const std::string& reason() const = 0;
 };
 

@@ -183,6 +183,16 @@ public:
     FileStatus remove(std::string_view key, std::optional<std::string_view> asRead) override;
     FileStatus changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
                          std::string_view record) override;
+    FileStatus beginBatch() override { return step(begin_); }
+    FileStatus commitBatch() override {
+        FileStatus committed = step(commit_);
+        if (!committed.ok() && !sqlite3_get_autocommit(db_)) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+        }
+        return committed;
+    }
+    FileStatus cancelBatch() override { return step(rollback_); }
     const std::string& reason() const override { return reason_; }
 
 private:
@@ -190,6 +200,14 @@ private:
         std::string key, record;
     };
 
+    // Begins, commits or cancels a batch; rows read ahead before are read
+    // again after it.
+    FileStatus step(sqlite3_stmt* statement) {
+        aheadCount_ = 0;
+        int code = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return code == SQLITE_DONE ? status::kSuccess : failed(code);
+    }
     FileStatus failed(int code);
     FileStatus refused(FileStatus status, std::string reason);
     int prepareAll();
