@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "io/command.h"
+#include "io/import_log.h"
 #include "io/io_fixture.h"
+#include "services/base/clock.h"
 #include "services/files/file_hold.h"
 #include "services/testing.h"
 
@@ -324,6 +334,186 @@ TEST(ImportTest, FilesUnderRepairAreLeftAlone) {
     EXPECT_EQ(folder.read("MERIDOCK.DAT"), clientFile);
     EXPECT_FALSE(folder.exists("IMPORTS"));
     EXPECT_EQ(undo().err, "meridock-io: there is no import to undo\n");
+}
+
+// Rows of clients "Person n" with a memo line each, from `first` on.
+std::string manyRows(int first, int count, std::string_view note) {
+    std::string text = "NAME,ZIP,MEMO-LINE-1\n";
+    for (int n = first; n < first + count; ++n)
+        text += "Person" + std::to_string(n) + " Sample,44001," + std::string(note) + std::to_string(n) + "\n";
+    return text;
+}
+
+struct FilesNow {
+    std::vector<std::string> clients, memos;
+    bool operator==(const FilesNow&) const = default;
+};
+FilesNow filesNow() { return {testing::clientRecords(), testing::memoRecords()}; }
+
+Outcome command(const std::vector<std::string>& args) {
+    std::string error;
+    std::optional<IoCommand> parsed = parseIoCommand(args, error);
+    EXPECT_TRUE(parsed) << error;
+    std::ostringstream out, err;
+    Clock clock;
+    int code = runIoCommand(*parsed, clock, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// Imports in a child process killed after `delay`; true when the kill came
+// before the import ended.
+bool importKilledAfter(std::string_view text, const ImportOptions& options, std::chrono::microseconds delay) {
+    pid_t child = fork();
+    if (child == 0) {
+        std::ostringstream out, err;
+        ImportText source{std::string(text)};
+        _exit(runImport(source, options, out, err));
+    }
+    std::this_thread::sleep_for(delay);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// An import killed at any moment: the next run of meridock-io takes it back
+// from its log and says so, and the files are exactly as before it (or, when
+// the kill came after its end, exactly as after it); never a client without
+// its memo. The --undo that follows takes back this import, never the one
+// before it.
+TEST(ImportTest, AnImportKilledAtAnyMomentIsTakenBackWhole) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Zed Zulu"}}, {"kept"})});
+    ImportOptions options;
+    options.update = true;
+    options.sourceName = "earlier.csv";
+    ASSERT_EQ(import(manyRows(0, 20, "earlier "), options).code, kDone);
+    const FilesNow before = filesNow();
+    // The import killed: half of it replaces the earlier clients and memos, half adds.
+    const std::string text = manyRows(10, 20000, "new ");
+    options.sourceName = "big.csv";
+
+    const int delays[] = {0, 200, 1000, 3000, 8000, 15000, 30000, 60000, 100000, 150000, 250000, 400000};
+    int takenBackMidway = 0;
+    for (int delay : delays) {
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " microseconds");
+        bool killed = importKilledAfter(text, options, std::chrono::microseconds(delay));
+        Outcome next = command({"birthdays"});
+        EXPECT_EQ(next.code, kDone) << next.err;
+        if (!killed) {
+            // It ended first: whole, and undone for the next round.
+            EXPECT_EQ(filesNow().clients.size(), 20011u);
+            EXPECT_EQ(filesNow().memos.size(), 20011u);
+            EXPECT_EQ(command({"import", "--undo"}).code, kDone);
+            EXPECT_EQ(filesNow(), before);
+            continue;
+        }
+        EXPECT_EQ(filesNow(), before) << next.err;
+        if (next.err.find(" was cut off; it was taken back: ") != std::string::npos) ++takenBackMidway;
+        if (!next.err.empty()) {
+            EXPECT_TRUE(next.err.starts_with("meridock-io: the import of big.csv (IMPORTS/IMPORT")) << next.err;
+            EXPECT_NE(next.err.find(" was cut off"), std::string::npos) << next.err;
+        }
+        // Taken back already: the undo finds the earlier import, and nothing
+        // of the one killed.
+        Outcome dry = command({"import", "--undo", "--dry-run"});
+        EXPECT_NE(dry.out.find("(earlier.csv)"), std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.find("never made"), std::string::npos) << dry.out;
+    }
+    EXPECT_GT(takenBackMidway, 0);
+}
+
+// Right after a kill, before anything else runs, the undo takes back the
+// import that was cut off, says so, and stops there. (The log is the first
+// thing an import makes: a kill before it is a kill before the import began.)
+TEST(ImportTest, TheUndoRightAfterAKillTakesBackTheImportCutOffOnly) {
+    testing::OfficeFolder folder;
+    ImportOptions options;
+    options.sourceName = "earlier.csv";
+    ASSERT_EQ(import(manyRows(0, 10, "earlier "), options).code, kDone);
+    const FilesNow before = filesNow();
+    options.sourceName = "big.csv";
+    const std::string text = manyRows(100, 20000, "new ");
+    int cutOff = 0;
+    for (int delay : {0, 300, 2000, 20000, 80000}) {
+        SCOPED_TRACE(delay);
+        if (!importKilledAfter(text, options, std::chrono::microseconds(delay))) {
+            ASSERT_EQ(command({"import", "--undo"}).code, kDone);
+            continue;
+        }
+        if (!folder.exists("IMPORTS/IMPORT0002.LOG")) {
+            EXPECT_EQ(filesNow(), before);
+            continue;
+        }
+        ++cutOff;
+        Outcome undone = command({"import", "--undo"});
+        EXPECT_EQ(undone.code, kDone) << undone.err;
+        EXPECT_EQ(undone.out,
+                  "the import that was cut off is taken back; nothing more was undone (import --undo again takes "
+                  "back the one before it)\n");
+        EXPECT_EQ(filesNow(), before);
+        std::filesystem::remove("IMPORTS/IMPORT0002.LOG");
+    }
+    EXPECT_GT(cutOff, 0);
+}
+
+// An undo of an import cut off that no run has taken back yet tells the
+// changes it never made from those it made; none is called changed since.
+TEST(ImportTest, UndoOfACutOffImportCountsTheChangesNeverMade) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Ann Lee"}, {client::kZip, "11111"}}, {"old"})});
+    const FilesNow before = filesNow();
+    ClientRecord ann{before.clients[0]};
+    ClientRecord changed = ann;
+    changed.set(client::kZip, "22222");
+    ClientRecord bob;
+    bob.set(client::kSortKey, "RAY BOB");
+    bob.set(client::kName, "Bob Ray");
+    ClientRecord cy;
+    cy.set(client::kSortKey, "YOUNG CY");
+    cy.set(client::kName, "Cy Young");
+    {
+        // Logged: Ann replaced and Bob added (made), Cy added (never made).
+        ImportLogWriter log;
+        std::string error;
+        ASSERT_TRUE(log.create("cut.csv", error)) << error;
+        ASSERT_TRUE(log.append({{LoggedChange::Kind::UpdateClient, std::string(ann.sortKey()), ann.bytes,
+                                 recordSum(changed.bytes)},
+                                {LoggedChange::Kind::AddClient, std::string(bob.sortKey()), {}, recordSum(bob.bytes)},
+                                {LoggedChange::Kind::AddClient, std::string(cy.sortKey()), {}, recordSum(cy.bytes)}}));
+        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        ASSERT_TRUE(clients.openUpdate().ok());
+        ASSERT_TRUE(clients.rewrite(changed.bytes).ok());
+        ASSERT_TRUE(clients.write(bob.bytes).ok());
+    }
+    Outcome undone = undo();
+    EXPECT_EQ(undone.code, kDone) << undone.err;
+    EXPECT_EQ(undone.out,
+              "undoing IMPORTS/IMPORT0001.LOG (cut.csv), an import that was cut off\n"
+              "2 changes taken back, 0 left as they are, 1 never made (the import was cut off before them)\n");
+    EXPECT_EQ(filesNow(), before);
+    EXPECT_EQ(undo().err, "meridock-io: there is no import to undo\n");
+}
+
+// The log holds what taking back needs, not the import's records: a key for
+// each record added, the old record for each one replaced.
+TEST(ImportTest, TheLogHoldsOnlyWhatTakingBackNeeds) {
+    testing::OfficeFolder folder;
+    testing::storeEntries({individual({{client::kName, "Person0 Sample"}, {client::kZip, "1"}})});
+    ImportOptions options;
+    options.update = true;
+    ASSERT_EQ(import(manyRows(0, 1000, "n"), options).code, kDone);
+    std::string log = folder.read("IMPORTS/IMPORT0001.LOG");
+    std::istringstream lines(log);
+    std::string line;
+    std::map<std::string, int> kinds;
+    while (std::getline(lines, line)) ++kinds[line.substr(0, line.find(' '))];
+    EXPECT_EQ(kinds["=client"], 1);
+    EXPECT_EQ(kinds["+client"], 999);
+    EXPECT_EQ(kinds["+memo"], 1000);
+    EXPECT_EQ(kinds["done"], 1);
+    EXPECT_NE(log.find(" SAMPLE PERSON12\n"), std::string::npos) << log.substr(0, 300);
+    EXPECT_LT(log.size(), 1000u * 2 * 50);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Whole runs of the main program: start-up, the main menu and the ending.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "io/import_log.h"
 #include "office/configuration.h"
 #include "main/main_flow_test_support.h"
 #include "services/base/cp437.h"
@@ -315,6 +317,43 @@ TEST(StartUp, ConfigurationFromTheMenuDoesNotReopen) {
     EXPECT_FALSE(run.keysRanOut);
     EXPECT_EQ(keysOf("MERIDOCK.DAT", client::kLength), (std::vector<std::string>{"AAA"}));
     EXPECT_EQ(run.menuPaints, 3);
+}
+
+// An import cut off between its two files (the client added, its memo not
+// yet): meridock takes it back from the import's log before it opens the
+// files and tells the agent, so no client is left without its memo.
+TEST(StartUp, AnImportCutOffIsTakenBackAndTheAgentIsTold) {
+    MainProgramRun run("");
+    run.configured();
+    writeClients({clientRecord("MILLER ANN", "Ann Miller")}, {memoRecord("MILLER ANN", "call in May")});
+    const std::string clients = run.office.read("MERIDOCK.DAT"), memos = run.office.read("MERIMEMO.DAT");
+    ClientRecord bob = clientRecord("RAY BOB", "Bob Ray");
+    MemoRecord bobsMemo = memoRecord("RAY BOB", "imported");
+    {
+        ImportLogWriter log;
+        std::string error;
+        ASSERT_TRUE(log.create("contacts.csv", error)) << error;
+        ASSERT_TRUE(log.append({{LoggedChange::Kind::AddClient, "RAY BOB             ", {}, recordSum(bob.bytes)},
+                                {LoggedChange::Kind::AddMemo, "RAY BOB             ", {}, recordSum(bobsMemo.bytes)}}));
+        IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
+        ASSERT_TRUE(clientFile.openUpdate().ok());
+        ASSERT_TRUE(clientFile.write(bob.bytes).ok());
+    }
+    run.run();
+    EXPECT_TRUE(run.keysRanOut);  // at the message's key wait
+    EXPECT_EQ(trimRight(run.s.line(25)), std::string(17, ' ') + "An import was cut off; it has been taken back. Hit ENTER.");
+    EXPECT_EQ(run.menuPaints, 0);
+    EXPECT_EQ(keysOf("MERIDOCK.DAT", client::kLength), std::vector<std::string>{"MILLER ANN"});
+    EXPECT_EQ(keysOf("MERIMEMO.DAT", memo::kLength), std::vector<std::string>{"MILLER ANN"});
+    EXPECT_NE(run.office.read("IMPORTS/IMPORT0001.LOG").find("\ntaken back\n"), std::string::npos);
+
+    // The next start finds nothing to take back and goes to the menu.
+    MainProgramRun again("x");
+    std::filesystem::copy(run.office.path(), again.office.path(), std::filesystem::copy_options::recursive |
+                                                                      std::filesystem::copy_options::overwrite_existing);
+    again.run();
+    EXPECT_FALSE(again.keysRanOut);
+    EXPECT_EQ(again.menuPaints, 1);
 }
 
 // A client file that is not ours: the index-problem screen, then the end with

@@ -307,7 +307,8 @@ std::optional<size_t> writeFresh(const std::string& fresh, const IndexedFileShap
                                  const Changes& changes) {
     IndexedFile file(fresh, shape.recordLength, 0, shape.keyLength);
     if (file.openUpdate() != status::kCreated) return std::nullopt;
-    bool written = true;
+    // One commit for the whole file: it is not in place before it is whole.
+    bool written = file.beginBatch().ok();
     size_t count = 0;
     records.each([&](const std::string& key, const std::string& record) {
         if (changes.removed.contains(key) || record.size() != shape.recordLength) return;
@@ -318,6 +319,7 @@ std::optional<size_t> writeFresh(const std::string& fresh, const IndexedFileShap
         written = file.write(record).ok() && written;
         ++count;
     }
+    written = written && file.commitBatch().ok();
     if (!file.close().ok() || !written) return std::nullopt;
     return count;
 }
