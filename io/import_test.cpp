@@ -411,7 +411,10 @@ TEST(ImportTest, AnImportKilledAtAnyMomentIsTakenBackWhole) {
         EXPECT_EQ(filesNow(), before) << next.err;
         if (next.err.find(" was cut off; it was taken back: ") != std::string::npos) ++takenBackMidway;
         if (!next.err.empty()) {
-            EXPECT_TRUE(next.err.starts_with("meridock-io: the import of big.csv (IMPORTS/IMPORT")) << next.err;
+            // (Killed before the log had its first line, the log cannot name its file.)
+            EXPECT_TRUE(next.err.starts_with("meridock-io: the import of big.csv (IMPORTS/IMPORT") ||
+                        next.err.starts_with("meridock-io: an import (IMPORTS/IMPORT"))
+                << next.err;
             EXPECT_NE(next.err.find(" was cut off"), std::string::npos) << next.err;
         }
         // Taken back already: the undo finds the earlier import, and nothing
