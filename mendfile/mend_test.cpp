@@ -320,8 +320,8 @@ TEST(Mendfile, WhileASessionHoldsEitherFileNothingIsChanged) {
 }
 
 // A session that starts while mendfile works must not get the file that is
-// then renamed away: every lock a session could take during the run is on the
-// file that stays under the name.
+// then renamed away: every lock a session could take during the run on the
+// file under the name is on the file that stays under it.
 TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
     testing::OfficeFolder folder;
     makeClientFile(3000);
@@ -341,12 +341,13 @@ TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
     for (;;) {
         int status = 0;
         bool ended = waitpid(child, &status, WNOHANG) == child;
+        // As a session opens: the lock, then a look that the file locked is
+        // still the one under the name (else it opens again).
         int fd = open("MERIDOCK.DAT", O_RDONLY);
-        if (fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            struct stat info {};
-            fstat(fd, &info);
+        struct stat info {}, named {};
+        if (fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0 && fstat(fd, &info) == 0 &&
+            stat("MERIDOCK.DAT", &named) == 0 && named.st_ino == info.st_ino)
             locked.insert(info.st_ino);
-        }
         if (fd >= 0) close(fd);
         ++attempts;
         if (ended) {
