@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "services/base/fixed_text.h"
 #include "services/base/office_file_names.h"
 #include "services/base/sync_directory.h"
+#include "services/files/file_hold.h"
 #include "services/files/file_names.h"
 #include "services/files/indexed_file.h"
 #include "services/files/read_only_uri.h"
@@ -42,27 +42,6 @@ constexpr const char* kSideFiles[] = {"-wal", "-shm"};
 int32_t layoutCode(const IndexedFileShape& shape) {
     return static_cast<int32_t>((shape.keyLength & 0xFF) << 16 | (shape.recordLength & 0xFFFF));
 }
-
-// A file held with an exclusive lock for as long as this object lives. Every
-// session holds a shared lock on an open file, so while a session has it the
-// lock is refused, and while this holds it no session can open the file.
-class HeldFile {
-public:
-    HeldFile() = default;
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    ~HeldFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    // False when another program holds the file (or it cannot be opened).
-    bool hold(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Whether a program holds SQLite's own locks on the file.
 bool sqliteLockHeld(const fs::path& path) {
@@ -343,11 +322,13 @@ struct OfficeFile {
     IndexedFileShape shape;
     fs::path path;
     MendResult result;
-    HeldFile held;
+    // The exclusive hold that keeps every session out, from before the first
+    // read; the fresh file's from when it is written.
+    std::optional<RepairHold> held;
     FileRecords records;
     Changes changes;
     std::string fresh;
-    HeldFile freshHeld;
+    std::optional<RepairHold> freshHeld;
     fs::path kept;
     bool exists() const { return !path.empty(); }
 };
@@ -425,7 +406,8 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
             f.result.reason = "it is not a file";
             return failAll(Outcome::Failed, "another file of the office cannot be mended");
         }
-        if (!f.held.hold(path) || sqliteLockHeld(path)) {
+        f.held.emplace(path);
+        if (!f.held->held() || sqliteLockHeld(path)) {
             f.result.outcome = Outcome::InUse;
             inUse = true;
         }
@@ -500,7 +482,8 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
         fs::remove(f.fresh, error);
         std::optional<size_t> written;
         if (kept) written = writeFresh(f.fresh, f.shape, f.records, f.changes);
-        if (!written || !f.freshHeld.hold(f.fresh)) {
+        if (written) f.freshHeld.emplace(f.fresh);
+        if (!written || !f.freshHeld->held()) {
             for (OfficeFile& other : files)
                 if (!other.fresh.empty()) fs::remove(other.fresh, error);
             f.result.outcome = Outcome::Failed;
