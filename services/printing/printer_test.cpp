@@ -379,6 +379,21 @@ TEST(PrinterTest, ASpoolCommandThatTalksMuchIsServed) {
     EXPECT_FALSE(folder.exists("PRINTOUT"));
 }
 
+// A command that leaves a program running in the background, holding its
+// error output open, is done when the command itself ends.
+TEST(PrinterTest, ASpoolCommandIsDoneWhenItEnds) {
+    testing::OfficeFolder folder;
+    Settings settings = Settings::parse("PRINTER=command:sleep 600 & echo $! > sleeper.pid; cat > spooled.prn");
+    Printer printer(settings);
+    ASSERT_EQ(printer.openOutput(), status::kSuccess);
+    printer.write("A LINE");
+    EXPECT_EQ(printer.close(), status::kSuccess) << printer.lastProblem();
+    EXPECT_EQ(folder.read("spooled.prn"), "A LINE\r\n");
+    pid_t sleeper = std::atoi(folder.read("sleeper.pid").c_str());
+    ASSERT_GT(sleeper, 0);
+    ::kill(sleeper, SIGKILL);
+}
+
 TEST(PrinterTest, OpenModeFaults) {
     testing::OfficeFolder folder;
     Printer printer;

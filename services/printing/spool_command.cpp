@@ -73,6 +73,7 @@ SpoolOutcome runSpoolCommand(const std::string& command, std::string_view job) {
     // that writes much of it before reading on is never left waiting.
     SigpipeIgnored sigpipe;
     ::fcntl(input[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
     std::string errorOutput;
     size_t sent = 0;
     bool tookAll = job.empty();
@@ -81,9 +82,31 @@ SpoolOutcome runSpoolCommand(const std::string& command, std::string_view job) {
         ::close(toCommand);
         toCommand = -1;
     }
+    // Once the command has ended, what it left in its error output is read
+    // and nothing more is waited for: a program it left running in the
+    // background may hold the pipes open for ever.
+    int result = 0;
+    bool ended = false;
+    auto readErrors = [&] {
+        char buffer[1024];
+        ssize_t n = ::read(fromCommand, buffer, sizeof buffer);
+        if (n > 0 && errorOutput.size() < kErrorOutputKept) errorOutput.append(buffer, size_t(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            ::close(fromCommand);
+            fromCommand = -1;
+        }
+        return n > 0;
+    };
+    constexpr int kLookAgainMs = 100;
     while (toCommand >= 0 || fromCommand >= 0) {
+        if (!ended && ::waitpid(child, &result, WNOHANG) == child) ended = true;
+        if (ended) {
+            while (fromCommand >= 0 && readErrors()) {
+            }
+            break;
+        }
         pollfd ends[2] = {{toCommand, POLLOUT, 0}, {fromCommand, POLLIN, 0}};
-        if (::poll(ends, 2, -1) < 0) {
+        if (::poll(ends, 2, kLookAgainMs) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -96,20 +119,11 @@ SpoolOutcome runSpoolCommand(const std::string& command, std::string_view job) {
                 toCommand = -1;
             }
         }
-        if (fromCommand >= 0 && ends[1].revents != 0) {
-            char buffer[1024];
-            ssize_t n = ::read(fromCommand, buffer, sizeof buffer);
-            if (n > 0 && errorOutput.size() < kErrorOutputKept) errorOutput.append(buffer, size_t(n));
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                ::close(fromCommand);
-                fromCommand = -1;
-            }
-        }
+        if (fromCommand >= 0 && ends[1].revents != 0) readErrors();
     }
     if (toCommand >= 0) ::close(toCommand);
     if (fromCommand >= 0) ::close(fromCommand);
-    int result = 0;
-    while (::waitpid(child, &result, 0) < 0 && errno == EINTR) {
+    while (!ended && ::waitpid(child, &result, 0) < 0 && errno == EINTR) {
     }
 
     bool exitedWell = WIFEXITED(result) && WEXITSTATUS(result) == 0;
