@@ -85,6 +85,65 @@ void mendSpreadsheetDigits(SourceRow& row) {
     }
 }
 
+// The windows-1252 byte of a code point, when it has one (its 0x80-0x9F
+// letters, and the Latin-1 range).
+std::optional<unsigned char> windows1252Byte(char32_t c) {
+    constexpr char32_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHigh[i] == c || c == 0x80 + i) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+// UTF-8 text that a spreadsheet read as windows-1252 and saved again as
+// UTF-8 ("ZoÃ«" for "Zoë"): the text it was, or nothing when it is not
+// such text. Real names never hold "Ã" followed by a character of that set,
+// so nothing else is taken for it.
+std::optional<std::string> undoubledUtf8(std::string_view text) {
+    std::string bytes;
+    bool wide = false;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = text[i];
+        size_t size = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (size == 0 || i + size > text.size()) return std::nullopt;
+        char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+        for (size_t k = 1; k < size; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        std::optional<unsigned char> byte = windows1252Byte(c);
+        if (!byte) return std::nullopt;
+        wide = wide || *byte >= 0x80;
+        bytes += char(*byte);
+        i += size;
+    }
+    if (!wide) return std::nullopt;
+    // The bytes must be UTF-8 themselves, with a character beyond ASCII.
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char lead = bytes[i];
+        size_t size = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+        if (size == 0 || i + size > bytes.size()) return std::nullopt;
+        for (size_t k = 1; k < size; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        i += size;
+    }
+    return bytes;
+}
+
+void mendDoubledUtf8(SourceRow& row) {
+    std::string mended;
+    for (size_t f = 0; f < kExchangeFieldCount; ++f) {
+        std::optional<std::string>& value = row.values.values[f];
+        if (!value) continue;
+        if (std::optional<std::string> text = undoubledUtf8(*value)) {
+            value = *text;
+            mended += (mended.empty() ? "" : ", ") + std::string(fieldInfo(F(f)).name);
+        }
+    }
+    if (!mended.empty())
+        row.notes.push_back("accents of " + mended + " mended (a spreadsheet had read the UTF-8 text as Latin-1)");
+}
+
 // A telephone number longer than its field: in the form's form, or left out.
 void fitPhone(SourceRow& row, F field) {
     std::optional<std::string>& value = row.values[field];
@@ -191,6 +250,7 @@ public:
             // One column is taken as it stands; columns joined lose their outer spaces.
             values.values.values[f] = columns.size() == 1 ? cells_[columns[0]] : joined(cells_, columns);
         }
+        mendDoubledUtf8(values);
         mendSpreadsheetDigits(values);
         for (F phone : {F::HomePhone, F::WorkPhone}) fitPhone(values, phone);
         item = std::move(values);

@@ -127,15 +127,33 @@ TEST(ImportSourceTest, LeadingZerosASpreadsheetDroppedComeBack) {
     Read source = readAll(csvSource(sample("libreoffice-calc-roundtrip.csv"), {}, error));
     ASSERT_EQ(error, "");
     ASSERT_EQ(source.rows.size(), 7u);
+    // And it read the UTF-8 text as Latin-1: "ZoÃ«" for "Zoë".
     const SourceRow& zoe = source.rows[0];
+    EXPECT_EQ(value(zoe, F::Name), "Zo\xC3\xAB Bront\xC3\xAB-Smith");
     EXPECT_EQ(value(zoe, F::Zip), "05401");
-    EXPECT_EQ(zoe.notes, Lines{"ZIP 5401 read as 05401 (a spreadsheet had dropped its leading 0)"});
+    EXPECT_EQ(zoe.notes, (Lines{"accents of SORT-KEY, NAME, SALUTATION-NAME mended (a spreadsheet had read the "
+                                "UTF-8 text as Latin-1)",
+                                "ZIP 5401 read as 05401 (a spreadsheet had dropped its leading 0)"}));
     const SourceRow& jose = source.rows[2];
+    EXPECT_EQ(value(jose, F::Address1), "12 Rue de l'\xC3\x89glise");
+    EXPECT_EQ(value(jose, F::MemoLine3), "\xC3\x91" "and\xC3\xBA l\xC3\xADnea tres");
     EXPECT_EQ(value(jose, F::Zip), "H2X 1Y4");
     EXPECT_EQ(value(jose, F::BirthDate), "030758");
-    EXPECT_EQ(jose.notes, Lines{"BIRTH-DATE 30758 read as 030758 (a spreadsheet had dropped its leading 0)"});
+    EXPECT_EQ(jose.notes.back(), "BIRTH-DATE 30758 read as 030758 (a spreadsheet had dropped its leading 0)");
+    EXPECT_EQ(value(source.rows[6], F::Name), "\xC3\x89vergreen B\xC3\xA4" "ckerei GmbH");
     EXPECT_EQ(value(source.rows[3], F::Zip), "12545");
     EXPECT_EQ(value(source.rows[3], F::BirthDate), "022960");
+}
+
+TEST(ImportSourceTest, AccentsThatAreRightStayAsTheyAre) {
+    std::string error;
+    Read source = readAll(csvSource("NAME,CITY\r\nJos\xC3\xA9 M\xC3\xBCller,Montr\xC3\xA9" "al\r\nAnn Lee,\xC3\x83\r\n", {}, error));
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(value(source.rows[0], F::Name), "Jos\xC3\xA9 M\xC3\xBCller");
+    EXPECT_EQ(value(source.rows[0], F::City), "Montr\xC3\xA9" "al");
+    EXPECT_EQ(value(source.rows[1], F::City), "\xC3\x83");
+    EXPECT_TRUE(source.rows[0].notes.empty());
+    EXPECT_TRUE(source.rows[1].notes.empty());
 }
 
 TEST(ImportSourceTest, CsvCellsAsTheExportGuardedThemAndPhonesTooLong) {

@@ -222,6 +222,20 @@ TEST(MeridockIoTest, ATerminalIsShownControlCharactersAFileGetsThemAsStored) {
     }
 }
 
+// An export opened and saved by a spreadsheet with its default settings
+// (accents read as Latin-1, ZIPs and birth dates taken for numbers) imports
+// as it was exported.
+TEST(MeridockIoTest, ASpreadsheetsRoundTripLosesNothing) {
+    testing::OfficeFolder folder;
+    const fs::path samples = fs::path(MERIDOCK_SOURCE_DIR) / "io" / "testdata";
+    ProgramRun imported = run("import '" + (samples / "libreoffice-calc-roundtrip.csv").string() + "'");
+    EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
+    EXPECT_NE(imported.out.find("line 4: note: BIRTH-DATE 30758 read as 030758"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("7 clients added"), std::string::npos) << imported.out;
+    ProgramRun exported = run("export");
+    EXPECT_EQ(exported.out, slurp(samples / "meridock-export-before-calc.csv"));
+}
+
 TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {
     testing::OfficeFolder folder;
     struct Case {
