@@ -56,5 +56,19 @@ TEST(BirthdaysTest, OneDayIsToday) {
               "Birthdays from 07/01/2026 to 07/30/2026:\nNo birthdays.\n");
 }
 
+TEST(BirthdaysTest, TheYearInFullAndABirthdayWithoutAYear) {
+    std::vector<ClientEntry> entries = {
+        individual({{client::kName, "Old Timer"}, {client::kBirthDate, "111125"}, {client::kBirthYearInFull, "1925"}}),
+        individual({{client::kName, "Ana Uri"}, {client::kBirthDate, "111200"}, {client::kBirthYearInFull, "----"}}),
+        individual({{client::kName, "Red \x1B[31mAnn"}, {client::kBirthDate, "111370"}}),
+    };
+    year_month_day today{year{2026}, November, day{10}};
+    EXPECT_EQ(birthdayReport(upcomingBirthdays(entries, today, 7), today, 7),
+              "Birthdays from 11/10/2026 to 11/16/2026:\n"
+              "Wed 11/11  Old Timer                       born 11/11/1925\n"
+              "Thu 11/12  Ana Uri                         born 11/12\n"
+              "Fri 11/13  Red \xE2\x86\x90[31mAnn                    born 11/13/70\n");
+}
+
 }  // namespace
 }  // namespace meridock
