@@ -30,12 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CsvProblem& problem : table.problems) fuzz::check(problem.line >= 1, "a problem has a line");
 
     std::string error;
-    std::optional<ImportSource> source = csvSource(text, {}, error);
-    fuzz::check(source.has_value() != !error.empty(), "rows or an error, not both");
+    std::unique_ptr<ImportSource> source = csvSource(text, {}, error);
+    fuzz::check((source != nullptr) != !error.empty(), "rows or an error, not both");
     if (!source) return 0;
-    for (const SourceRow& row : source->rows) {
+    std::variant<SourceRow, SourceProblem> item;
+    size_t offset = 0;
+    while (source->next(item)) {
+        fuzz::check(source->offset() >= offset && source->offset() <= text.size(), "the reading moves on");
+        offset = source->offset();
+        const SourceRow* row = std::get_if<SourceRow>(&item);
+        if (!row) continue;
         std::string problem;
-        std::optional<ClientEntry> entry = buildEntry(row.values, DefaultKind::Individual, problem);
+        std::optional<ClientEntry> entry = buildEntry(row->values, DefaultKind::Individual, problem);
         fuzz::check(entry.has_value() == problem.empty(), "a client or a reason, not both");
         if (entry) {
             fuzz::check(entry->client.bytes.size() == client::kLength, "a client record is 260 characters");

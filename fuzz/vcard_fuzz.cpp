@@ -24,13 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::check(note && vcardText(note->value) == value, "a written value reads back");
         }
     }
-    ImportSource source = vcardSource(text);
-    fuzz::check(source.rows.size() == file.cards.size(), "a row for every card");
-    for (const SourceRow& row : source.rows) {
+    std::unique_ptr<ImportSource> source = vcardSource(text);
+    std::variant<SourceRow, SourceProblem> item;
+    size_t rows = 0;
+    while (source->next(item)) {
+        const SourceRow* row = std::get_if<SourceRow>(&item);
+        if (!row) continue;
+        ++rows;
         std::string problem;
-        std::optional<ClientEntry> entry = buildEntry(row.values, DefaultKind::Individual, problem);
+        std::optional<ClientEntry> entry = buildEntry(row->values, DefaultKind::Individual, problem);
         fuzz::check(entry.has_value() == problem.empty(), "a client or a reason, not both");
         if (entry) fuzz::check(entry->client.bytes.size() == client::kLength, "a client record is 260 characters");
     }
+    fuzz::check(rows == file.cards.size(), "a row for every card");
     return 0;
 }
