@@ -253,12 +253,21 @@ public:
 
     bool full() const { return rows_ >= kBatchRows; }
 
-    // Makes the rows waiting: their changes are planned against the files,
-    // logged (durably), then made in one batch of each file. False after
-    // reporting a change the files refused; the batch's changes are then in
-    // the log, for taking back.
+    // Makes the rows waiting: in one batch of each file, their changes are
+    // planned against the files, logged (durably), then made and committed.
+    // (A dry run plans in a batch too, for the speed of one transaction, and
+    // cancels it.) False after reporting a change the files refused; the
+    // batch's changes are then in the log, for taking back.
     bool flush() {
         if (pending_.empty()) return true;
+        bool inBatch = false;
+        if (files_.isOpen()) {
+            if (FileStatus status = beginBatches(files_); !status.ok()) {
+                err_ << "meridock-io: the files refused to start a batch (status " << status.text() << ")";
+                return false;
+            }
+            inBatch = true;
+        }
         std::vector<Change> changes;
         for (PendingRow& row : pending_) {
             for (const std::string& note : row.notes) out_ << lineText(row.line) << "note: " << note << '\n';
@@ -268,19 +277,26 @@ public:
             }
             size_t first = changes.size();
             planRow(row, changes);
-            if (options_.dryRun)
-                for (size_t i = first; i < changes.size(); ++i)
+            for (size_t i = first; i < changes.size(); ++i) {
+                changes[i].line = row.line;
+                if (options_.dryRun)
                     out_ << lineText(row.line) << "would " << describe(changes[i].kind, changes[i].after) << '\n';
-            for (size_t i = first; i < changes.size(); ++i) changes[i].line = row.line;
+            }
         }
         pending_.clear();
         rows_ = 0;
-        if (options_.dryRun || changes.empty()) return true;
-
-        if (!files_.isOpen()) {
+        if (options_.dryRun || changes.empty()) {
+            if (inBatch) cancelBatches(files_);
+            return true;
+        }
+        if (!inBatch) {
             // A folder without files gets them only when something is imported.
             if (auto failure = files_.open(OfficeFiles::Missing::Create)) {
                 err_ << "meridock-io: " << *failure;
+                return false;
+            }
+            if (FileStatus status = beginBatches(files_); !status.ok()) {
+                err_ << "meridock-io: the files refused to start a batch (status " << status.text() << ")";
                 return false;
             }
         }
@@ -290,17 +306,15 @@ public:
         for (const Change& change : changes)
             logged.push_back({change.kind, change.after.substr(0, 20), change.before, recordSum(change.after)});
         if (!log_->append(logged)) {
+            cancelBatches(files_);
             err_ << "meridock-io: the import log cannot be written";
             return false;
         }
         made_ = true;
-        if (FileStatus status = beginBatches(files_); !status.ok()) {
-            err_ << "meridock-io: the files refused to start a batch (status " << status.text() << ")";
-            return false;
-        }
         for (const Change& change : changes) {
             IndexedFile& file = fileOf(files_, change.isClient());
-            // Checked against the record planned on, in case another session changed it since.
+            // Checked against the record planned on (an engine without
+            // batches does not keep other sessions out meanwhile).
             FileStatus status =
                 change.isUpdate() ? file.rewrite(change.after, change.before) : file.write(change.after);
             if (!status.ok()) {

@@ -398,9 +398,13 @@ TEST(ImportTest, AnImportKilledAtAnyMomentIsTakenBackWhole) {
     for (int delay : delays) {
         SCOPED_TRACE("killed after " + std::to_string(delay) + " microseconds");
         bool killed = importKilledAfter(text, options, std::chrono::microseconds(delay));
+        // A kill after the import's end (on its way out) finds it whole.
+        std::string ignored;
+        std::vector<ImportLogInfo> logs = importLogs(ignored);
+        bool ended = !logs.empty() && logs.back().source == "big.csv" && logs.back().end == ImportEnd::Done;
         Outcome next = command({"birthdays"});
         EXPECT_EQ(next.code, kDone) << next.err;
-        if (!killed) {
+        if (!killed || ended) {
             // It ended first: whole, and undone for the next round.
             EXPECT_EQ(filesNow().clients.size(), 20011u);
             EXPECT_EQ(filesNow().memos.size(), 20011u);
@@ -440,8 +444,12 @@ TEST(ImportTest, TheUndoRightAfterAKillTakesBackTheImportCutOffOnly) {
     int cutOff = 0;
     for (int delay : {0, 300, 2000, 20000, 80000}) {
         SCOPED_TRACE(delay);
-        if (!importKilledAfter(text, options, std::chrono::microseconds(delay))) {
+        bool killed = importKilledAfter(text, options, std::chrono::microseconds(delay));
+        std::string ignored;
+        std::vector<ImportLogInfo> logs = importLogs(ignored);
+        if (!killed || (!logs.empty() && logs.back().source == "big.csv" && logs.back().end == ImportEnd::Done)) {
             ASSERT_EQ(command({"import", "--undo"}).code, kDone);
+            std::filesystem::remove(logs.back().path);
             continue;
         }
         if (!folder.exists("IMPORTS/IMPORT0002.LOG")) {

@@ -1,5 +1,6 @@
 // meridock-io: export and import of the client and memo files (CSV, vCard),
 // probable duplicates and coming birthdays, beside meridock.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,9 @@
 using namespace meridock;
 
 int main(int argc, char** argv) {
+    // meridock-io reads and writes whole files once: mapped into memory,
+    // the record files would make its memory as large as they are.
+    sqlite3_config(SQLITE_CONFIG_MMAP_SIZE, sqlite3_int64(0), sqlite3_int64(0));
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<IoCommand> command = parseIoCommand(args, error);
