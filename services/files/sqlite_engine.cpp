@@ -10,6 +10,8 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "services/base/sync_directory.h"
@@ -92,14 +94,30 @@ FileStatus checkHeader(int fd, const fs::path& path, int32_t layout) {
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // How long a change waits for another session's change to finish.
-constexpr int kBusyWaitMs = 5000;
+constexpr auto kBusyWait = std::chrono::seconds(5);
+
+// The wait for the write lock: short steps of a random length, so that the
+// sessions waiting take the lock soon after it is free and in no fixed
+// order. (SQLite's own wait grows to steps of 100 ms, so that one session
+// can lose to newcomers again and again.) `since` is when this wait began.
+int waitForTheLock(void* since, int attempt) {
+    using SteadyClock = std::chrono::steady_clock;
+    auto& began = *static_cast<SteadyClock::time_point*>(since);
+    auto now = SteadyClock::now();
+    if (attempt == 0) began = now;
+    if (now - began >= kBusyWait) return 0;
+    thread_local std::minstd_rand random(unsigned(::getpid()));
+    std::this_thread::sleep_for(std::chrono::microseconds(50 + random() % 250));
+    return 1;
+}
 
 // Settings of every connection: any number of sessions share the file
 // through the write-ahead log (readers never wait for a writer, writers take
 // turns), a write is durable when it returns (the log is synced at every
-// commit), and the last close folds the log back into the file.
-int configure(sqlite3* db) {
-    sqlite3_busy_timeout(db, kBusyWaitMs);
+// commit), and the last close folds the log back into the file. `waitBegan`
+// lives as long as the connection.
+int configure(sqlite3* db, std::chrono::steady_clock::time_point* waitBegan) {
+    sqlite3_busy_handler(db, waitForTheLock, waitBegan);
     // Pages are read through a memory map: another session's commit empties
     // this session's page cache, and a mapped page costs no read to get back.
     int code = execute(db,
@@ -135,7 +153,8 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
         std::string setup = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                             ";PRAGMA user_version=" + std::to_string(layout) + ";";
         code = execute(db, setup.c_str());
-        if (code == SQLITE_OK) code = configure(db);
+        std::chrono::steady_clock::time_point waitBegan;
+        if (code == SQLITE_OK) code = configure(db, &waitBegan);
         if (code == SQLITE_OK)
             code = execute(db, "CREATE TABLE records(key BLOB PRIMARY KEY, record BLOB) WITHOUT ROWID");
     }
@@ -157,7 +176,8 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
 // within this time (a page of the browse list, a run reading on) come from
 // one look at the file; a read after a pause looks again.
 constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
-// Rows read ahead when reading on from the last row read.
+// Rows read ahead when reading on: a page of the browse list (21) and a
+// good part of the next.
 constexpr int kReadAhead = 32;
 
 // The SQLite engine. Statements are prepared once at open. No transaction
@@ -224,6 +244,7 @@ private:
     std::string reason_;
     std::shared_ptr<SessionHold> hold_;
     sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point waitBegan_;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* updateAsRead_ = nullptr;
@@ -248,6 +269,8 @@ private:
     bool aheadToEnd_ = false;
     Direction aheadDirection_ = Direction::Forward;
     std::chrono::steady_clock::time_point aheadRead_;
+    // Whether the last scan was read on past its first row.
+    bool readOn_ = false;
 };
 
 FileStatus SqliteEngine::failed(int code) {
@@ -366,7 +389,7 @@ FileStatus SqliteEngine::open() {
     }
 
     int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (code == SQLITE_OK) code = configure(db_);
+    if (code == SQLITE_OK) code = configure(db_, &waitBegan_);
     // A write lock taken and given back at once: a file this user may not
     // write is found here.
     if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE; COMMIT;");
@@ -390,18 +413,20 @@ FileStatus SqliteEngine::open() {
 
 FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_view key,
                               std::string& foundKey, std::string& record) {
-    // From the rows ahead when the read goes on from the row last returned,
-    // else a new scan: one row for a first read, a few when reading on.
-    bool fresh = aheadCount_ > 0 && aheadDirection_ == direction &&
-                 ahead_[current_].key == key &&
-                 std::chrono::steady_clock::now() - aheadRead_ < kReadAheadLife;
-    if (fresh && !including && current_ + 1 == aheadCount_ && aheadToEnd_) return status::kEndOfFile;
+    // From the rows ahead when the read is on the row last returned or the
+    // one after it, else a new scan: a few rows when reading on, or when the
+    // last scan was read on (the next page of a list), else one (a lookup).
+    bool onCurrent = aheadCount_ > 0 && aheadDirection_ == direction && ahead_[current_].key == key;
+    bool readingOn = onCurrent && !including;
+    bool fresh = onCurrent && std::chrono::steady_clock::now() - aheadRead_ < kReadAheadLife;
+    if (readingOn) readOn_ = true;
+    if (fresh && readingOn && current_ + 1 == aheadCount_ && aheadToEnd_) return status::kEndOfFile;
     if (fresh && (including || current_ + 1 < aheadCount_)) {
-        if (!including) ++current_;
+        if (readingOn) ++current_;
     } else {
-        bool readingOn = aheadCount_ > 0 && aheadDirection_ == direction && !including &&
-                         ahead_[current_].key == key;
-        int code = fetch(direction, including, key, readingOn ? kReadAhead : 1);
+        int rows = readingOn || readOn_ ? kReadAhead : 1;
+        if (!readingOn) readOn_ = false;
+        int code = fetch(direction, including, key, rows);
         if (code != SQLITE_ROW) return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
     }
     const Row& row = ahead_[current_];
