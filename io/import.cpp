@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/import_log.h"
+#include "io/key_lines.h"
 #include "io/office_files.h"
 #include "services/base/cp437.h"
 #include "services/base/fixed_text.h"
@@ -41,49 +42,6 @@ std::string describe(Kind kind, std::string_view key) {
     }
     return {};
 }
-
-// The line of the first row with each SORT-KEY met so far, in 12 bytes a
-// key whatever the length of the file: an open-addressing table of 64-bit
-// sums of the keys.
-class KeyLines {
-public:
-    // The line of an earlier row with this key; else 0, and the key is noted
-    // for this line.
-    int earlier(std::string_view key, int line) {
-        if ((used_ + 1) * 4 > sums_.size() * 3) grow();
-        uint64_t sum = recordSum(key) | 1;  // 0 marks a free slot
-        size_t mask = sums_.size() - 1;
-        for (size_t at = sum & mask;; at = (at + 1) & mask) {
-            if (sums_[at] == sum) return lines_[at];
-            if (sums_[at] == 0) {
-                sums_[at] = sum;
-                lines_[at] = line;
-                ++used_;
-                return 0;
-            }
-        }
-    }
-
-private:
-    void grow() {
-        std::vector<uint64_t> sums(std::max<size_t>(1024, sums_.size() * 2), 0);
-        std::vector<int> lines(sums.size(), 0);
-        size_t mask = sums.size() - 1;
-        for (size_t i = 0; i < sums_.size(); ++i) {
-            if (!sums_[i]) continue;
-            size_t at = sums_[i] & mask;
-            while (sums[at]) at = (at + 1) & mask;
-            sums[at] = sums_[i];
-            lines[at] = lines_[i];
-        }
-        sums_ = std::move(sums);
-        lines_ = std::move(lines);
-    }
-
-    std::vector<uint64_t> sums_;
-    std::vector<int> lines_;
-    size_t used_ = 0;
-};
 
 // One change of a batch: the record written, and the one it replaces.
 struct Change {
@@ -243,7 +201,12 @@ public:
             return;
         }
         std::string key(entry->client.sortKey());
-        if (int earlier = keyLines_.earlier(key, row.line)) {
+        int earlier = keyLines_.earlier(key, row.line);
+        if (earlier < 0) {
+            failed_ = true;
+            return;
+        }
+        if (earlier > 0) {
             skip(row.line, keyText(key) + " has the SORT-KEY of line " + std::to_string(earlier), row.notes);
             return;
         }
@@ -252,6 +215,8 @@ public:
     }
 
     bool full() const { return rows_ >= kBatchRows; }
+    // Whether the keys met could not be kept (no room for them on the disk).
+    bool failed() const { return failed_; }
 
     // Makes the rows waiting: in one batch of each file, their changes are
     // planned against the files, logged (durably), then made and committed.
@@ -386,6 +351,7 @@ private:
     size_t rows_ = 0;
     Counts counts_;
     bool made_ = false;
+    bool failed_ = false;
 };
 
 std::string sourceText(const ImportLogInfo& log) {
@@ -452,6 +418,11 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
     bool refused = false;
     while (!refused && source->next(item)) {
         importer.add(item);
+        if (importer.failed()) {
+            err << "meridock-io: there is no room for a temporary file of the keys read";
+            refused = true;
+            break;
+        }
         if (importer.full()) {
             refused = !importer.flush();
             text.doneBefore(source->offset());
