@@ -13,7 +13,8 @@
 // the stamp it replaced; the saves of one client must form one unbroken
 // chain from its first record to the one on file.
 //
-// The same on a PostgreSQL server (office_load_server) with N = 1, 8, 32.
+// The same on a PostgreSQL server (office_load_server) with N = 1, 8, 32,
+// and with N = 8 through an immediate stop and restart of the server.
 //
 // One row per N: ops_s is the operations of all agents a second; then p50
 // and p99 per operation in microseconds; busy counts operations that failed
@@ -36,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_office.h"
@@ -146,6 +148,18 @@ public:
     }
 
 private:
+    // While the server is away (a restart), an operation is asked again, as
+    // the agent presses ENTER to retry; a change asked again is made once.
+    template <typename Operation>
+    static FileStatus throughRestart(Operation operation) {
+        FileStatus status = operation();
+        for (int tries = 0; status == status::kUnreachable && tries < 500; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            status = operation();
+        }
+        return status;
+    }
+
     static double micros(Clock::time_point since) {
         return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
     }
@@ -160,11 +174,11 @@ private:
     void page(AgentReport& report) {
         ClientRecord r;
         r.set(client::kSortKey, clientKey(anyClient()));
-        FileStatus started = clients_.start(Relation::Greater, r.bytes);
+        FileStatus started = throughRestart([&] { return clients_.start(Relation::Greater, r.bytes); });
         if (started == status::kNoRecord) return;
         answer(started, report);
         for (int n = 0; n < kPageRows && started.ok(); ++n) {
-            FileStatus read = clients_.readNext(r.bytes);
+            FileStatus read = throughRestart([&] { return clients_.readNext(r.bytes); });
             if (read.atEnd()) break;
             answer(read, report);
         }
@@ -173,8 +187,8 @@ private:
     // Start at the key and read, as the client form reads a client.
     FileStatus readClient(const std::string& key, ClientRecord& r) {
         r.set(client::kSortKey, key);
-        FileStatus found = clients_.start(Relation::Equal, r.bytes);
-        return found.ok() ? clients_.readNext(r.bytes) : found;
+        FileStatus found = throughRestart([&] { return clients_.start(Relation::Equal, r.bytes); });
+        return found.ok() ? throughRestart([&] { return clients_.readNext(r.bytes); }) : found;
     }
 
     void lookup(AgentReport& report) {
@@ -196,7 +210,7 @@ private:
             ClientRecord changed = asRead;
             changed.set(client::kComment, stamp(op));
             started = Clock::now();
-            FileStatus saved = clients_.rewrite(changed.bytes, asRead.bytes);
+            FileStatus saved = throughRestart([&] { return clients_.rewrite(changed.bytes, asRead.bytes); });
             report.micros[Change].push_back(micros(started));
             if (saved.ok()) {
                 report.saves.push_back({'C', key, stampOf(asRead.get(client::kComment)), stamp(op)});
@@ -204,7 +218,7 @@ private:
             }
             if (saved != status::kChangedMeanwhile) return answer(saved, report);
             ++report.conflicts;
-            read = clients_.read(asRead.bytes);
+            read = throughRestart([&] { return clients_.read(asRead.bytes); });
         }
         answer(read, report);
     }
@@ -214,7 +228,7 @@ private:
         std::string key = padRight("NEW " + stamp(op), 20);
         r.set(client::kSortKey, key);
         r.set(client::kName, "New Client " + stamp(op));
-        FileStatus written = clients_.write(r.bytes);
+        FileStatus written = throughRestart([&] { return clients_.write(r.bytes); });
         if (written.ok()) report.newClients.push_back(key);
         answer(written, report);
     }
@@ -227,12 +241,14 @@ private:
         for (int attempt = 0; attempt < 20; ++attempt) {
             asRead.clear();
             asRead.set(memo::kSortKey, key);
-            FileStatus read = memos_.read(asRead.bytes);
+            FileStatus read = throughRestart([&] { return memos_.read(asRead.bytes); });
             if (!read.ok() && read != status::kNoRecord) return answer(read, report);
             MemoRecord changed = asRead;
             changed.set(memo::line(1), stamp(op));
             auto started = Clock::now();
-            FileStatus saved = read.ok() ? memos_.rewrite(changed.bytes, asRead.bytes) : memos_.write(changed.bytes);
+            FileStatus saved = throughRestart([&] {
+                return read.ok() ? memos_.rewrite(changed.bytes, asRead.bytes) : memos_.write(changed.bytes);
+            });
             report.micros[Memo].push_back(micros(started));
             if (saved.ok()) {
                 report.saves.push_back({'M', key, read.ok() ? stampOf(asRead.get(memo::line(1))) : "", stamp(op)});
@@ -383,8 +399,10 @@ double percentile(std::vector<double> values, double p) {
 }
 
 // Runs the agents on an office that `freshFiles` makes anew for every run
-// (in the office folder, the current directory then).
-void runOffice(benchmark::State& state, const std::string& name, const std::function<void()>& freshFiles) {
+// (in the office folder, the current directory then); `meanwhile` is done
+// while they run.
+void runOffice(benchmark::State& state, const std::string& name, const std::function<void()>& freshFiles,
+               const std::function<void()>& meanwhile = {}) {
     const int agents = int(state.range(0));
     fs::path office = loadFolder() / (name + "-" + std::to_string(agents));
     for (auto _ : state) {
@@ -414,6 +432,7 @@ void runOffice(benchmark::State& state, const std::string& name, const std::func
         close(go[0]);
         auto started = Clock::now();
         close(go[1]);
+        if (meanwhile) meanwhile();
         bool allRan = true;
         for (pid_t child : children) {
             int result = 0;
@@ -462,7 +481,7 @@ void officeLoad(benchmark::State& state) {
 // The same office with its files on a PostgreSQL server (the private server
 // of bench/run): a schema of its own for every run, the first clients put in
 // in one transaction, the agents on it through the DATABASE setting.
-void officeLoadOnServer(benchmark::State& state) {
+void officeLoadOnServer(benchmark::State& state, bool restart) {
     const char* server = std::getenv("MERIDOCK_TEST_DATABASE");
     if (!server) return state.SkipWithError("no server: run by bench/run");
     std::vector<std::string> records;
@@ -475,22 +494,47 @@ void officeLoadOnServer(benchmark::State& state) {
     Settings onServer;
     onServer.set("DATABASE", connection);
     replaceCurrentSettings(onServer);
-    runOffice(state, "server", [&] {
-        (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-        (void)admin.execute("CREATE SCHEMA " + schema);
-        IndexedFile clients("MERIDOCK.DAT", client::kLength);
-        (void)clients.openUpdate();
-        copyIntoServerTable(connection, "meridock_dat", records);
-    });
-    (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    // The server of bench/run lives in the folder its socket is in (host=).
+    std::string folder = std::string(" ") + server;
+    folder = folder.substr(folder.find(" host=") + 6);
+    folder = folder.substr(0, folder.find(' '));
+    std::string control = "'" MERIDOCK_SOURCE_DIR "/scripts/test-server' ";
+    bool restarted = true;
+    runOffice(
+        state, restart ? "restart" : "server",
+        [&] {
+            (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+            (void)admin.execute("CREATE SCHEMA " + schema);
+            IndexedFile clients("MERIDOCK.DAT", client::kLength);
+            (void)clients.openUpdate();
+            copyIntoServerTable(connection, "meridock_dat", records);
+        },
+        [&] {
+            if (!restart) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            restarted = std::system((control + "stop '" + folder + "' immediate").c_str()) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            restarted = std::system((control + "start '" + folder + "' >/dev/null").c_str()) == 0 && restarted;
+        });
+    if (!restarted) state.SkipWithError("the server did not stop and start again");
+    if (admin.connect()) (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
     replaceCurrentSettings(Settings{});
 }
 
-BENCHMARK(officeLoadOnServer)
+BENCHMARK_CAPTURE(officeLoadOnServer, steady, false)
     ->Name("office_load_server/agents")
     ->Arg(1)
     ->Arg(8)
     ->Arg(32)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The server stopped at once (pg_ctl stop -m immediate) and started again
+// while the agents work: each retries what the server did not answer, and
+// every acknowledged change must still be on file.
+BENCHMARK_CAPTURE(officeLoadOnServer, restart, true)
+    ->Name("office_load_server_restart/agents")
+    ->Arg(8)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

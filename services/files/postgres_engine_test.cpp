@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -208,12 +207,19 @@ class ServerProxy {
     std::thread thread_;
 };
 
+// The value of a keyword in a connection string of the keyword form (as
+// scripts/test-server gives it: no quotes, no spaces in values).
+std::string keywordValue(const std::string& connection, const std::string& keyword) {
+    size_t at = (" " + connection).find(" " + keyword + "=");
+    if (at == std::string::npos) return "";
+    size_t from = at + keyword.size() + 1;
+    return connection.substr(from, connection.find(' ', from) - from);
+}
+
 // The socket of the server a keyword connection string names.
 std::string serverSocketOf(const std::string& connection) {
-    std::smatch host, port;
-    std::regex_search(connection, host, std::regex(R"(host=(\S+))"));
-    bool hasPort = std::regex_search(connection, port, std::regex(R"(port=(\d+))"));
-    return host[1].str() + "/.s.PGSQL." + (hasPort ? port[1].str() : "5432");
+    std::string port = keywordValue(connection, "port");
+    return keywordValue(connection, "host") + "/.s.PGSQL." + (port.empty() ? "5432" : port);
 }
 
 // The connection string of the engines the test under way makes.
