@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "io/command.h"
+#include "io/output_file.h"
 #include "services/base/clock.h"
 
 using namespace meridock;
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     }
     // Stored records may hold control characters: a terminal is shown them,
     // never sent them.
-    command->exportOptions.controlsVisible = command->file.empty() && ::isatty(STDOUT_FILENO);
+    command->exportOptions.controlsVisible =
+        command->file.empty() ? ::isatty(STDOUT_FILENO) != 0 : isTerminal(command->file);
     Clock clock;
     return runIoCommand(*command, clock, std::cout, std::cerr);
 }

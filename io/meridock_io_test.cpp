@@ -216,6 +216,10 @@ TEST(MeridockIoTest, ATerminalIsShownControlCharactersAFileGetsThemAsStored) {
         EXPECT_NE(shown.find("\xE2\x86\x90[5mblink\xE2\x80\xA2"), std::string::npos) << shown;
         EXPECT_EQ(shown.find('\x1B'), std::string::npos);
         EXPECT_EQ(shown.find('\x07'), std::string::npos);
+        // A terminal named as the output file is a terminal too, and is written to, not replaced.
+        std::string named = runOnTerminal({"export", "--format", format, "--output", "/dev/tty"});
+        EXPECT_NE(named.find("Ann \xE2\x86\x90[2JLee"), std::string::npos) << named;
+        EXPECT_EQ(named.find('\x1B'), std::string::npos);
         ProgramRun piped = run(std::string("export --format ") + format);
         EXPECT_NE(piped.out.find("Ann \x1B[2JLee"), std::string::npos);
         EXPECT_NE(piped.out.find("\x1B[5mblink\x07"), std::string::npos);

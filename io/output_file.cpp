@@ -97,7 +97,28 @@ std::optional<std::string> protectedOutput(const fs::path& path) {
     return std::nullopt;
 }
 
+bool isTerminal(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool terminal = ::isatty(fd);
+    ::close(fd);
+    return terminal;
+}
+
 std::optional<std::string> writeWholeFile(const fs::path& path, std::string_view bytes) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        // A device or a pipe: nothing to put in its place.
+        int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return path.string() + " cannot be written (" + std::strerror(errno) + ")";
+        bool written = writeAll(fd, bytes);
+        int code = errno;
+        if (::close(fd) != 0 && written) code = errno, written = false;
+        if (!written) return path.string() + " cannot be written (" + std::strerror(code) + ")";
+        return std::nullopt;
+    }
     const fs::path target = resolved(path);
     std::error_code error;
     if (fs::is_directory(target, error)) return path.string() + " is a folder";

@@ -20,6 +20,11 @@ std::optional<std::string> protectedOutput(const std::filesystem::path& path);
 // whole new one. A symbolic link is followed and the file it points to
 // replaced; a file there already keeps its permissions. On failure the old
 // file is as it was, no temporary file is left, and the message says why.
+// What is not a plain file (a terminal, a pipe, /dev/stdout) is written to
+// as it is.
 std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether `path` is a terminal (--output /dev/tty).
+bool isTerminal(const std::filesystem::path& path);
 
 }  // namespace meridock
