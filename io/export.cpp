@@ -27,7 +27,8 @@ std::string bday(const std::string& date, int thisYear) {
     if (date.empty()) return {};
     if (date.starts_with("--")) return "BDAY:" + date;
     if (date.size() == 10) return "BDAY:" + date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2);
-    if (date.size() != 6) return {};
+    if (date.size() != 6 || !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
     int yy = (date[4] - '0') * 10 + (date[5] - '0');
     int century = thisYear / 100 * 100;
     int year = century + yy > thisYear ? century - 100 + yy : century + yy;
