@@ -40,8 +40,9 @@ bool installed(const char* program) {
 // waited for) when the object goes.
 class Process {
   public:
-    // Descriptors without close-on-exec are passed on.
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    // Descriptors without close-on-exec are passed on; the output goes to the log.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& log = "/dev/null") {
         std::vector<std::string> variables = environment;
         for (char** v = environ; *v; ++v) {
             std::string variable(*v);
@@ -60,8 +61,9 @@ class Process {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -112,30 +114,38 @@ class XtermWithScreen {
         xvfb_ = std::make_unique<Process>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(displayFd), "-nolisten",
                                      "tcp", "-screen", "0", "1024x768x24"},
-            std::vector<std::string>{});
+            std::vector<std::string>{}, (state_ / "xvfb.log").string());
         close(displayFd);
-        for (auto waited = 0ms; waited < 20s && display_.empty(); waited += 50ms) {
+        // Generous: on a loaded machine the X server and xterm take a while.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (display_.empty() && std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(displayFile);
             std::getline(in, display_);
             if (display_.empty()) std::this_thread::sleep_for(50ms);
         }
-        if (display_.empty()) return;
+        if (display_.empty()) {
+            problem_ = "Xvfb gave no display: " + log("xvfb.log");
+            return;
+        }
         session_ = "meridock-xterm-" + std::to_string(getpid());
         xterm_ = std::make_unique<Process>(
             std::vector<std::string>{"xterm", "-geometry", "80x25", "-e", "screen", "-c",
                                      "/dev/null", "-S", session_, "sh", "-c", command},
-            environment());
-        for (auto waited = 0ms; waited < 20s && window_.empty(); waited += 100ms) {
+            environment(), (state_ / "xterm.log").string());
+        while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
             window_ = output(x() + "xdotool search --onlyvisible --pid " +
                              std::to_string(xterm_->pid()) + " | head -1");
             if (window_.empty()) std::this_thread::sleep_for(100ms);
         }
+        if (window_.empty())
+            problem_ = "no xterm window on display :" + display_ + ": " + log("xterm.log");
     }
     ~XtermWithScreen() {
         if (!session_.empty()) screen("-X quit");
     }
 
-    bool running() const { return !window_.empty(); }
+    // Why the xterm is not there; empty when it is.
+    const std::string& problem() const { return problem_; }
 
     // The screen window's text, as screen's hardcopy gives it.
     std::string text() const {
@@ -147,9 +157,10 @@ class XtermWithScreen {
         all << in.rdbuf();
         return all.str();
     }
-    // Waits until the text shows; false after twenty seconds.
+    // Waits until the text shows; false after thirty seconds.
     bool waitFor(const std::string& wanted) const {
-        for (auto waited = 0ms; waited < 20s; waited += 100ms) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
             if (text().find(wanted) != std::string::npos) return true;
             std::this_thread::sleep_for(100ms);
         }
@@ -182,8 +193,15 @@ class XtermWithScreen {
         std::system((x() + "screen -S " + session_ + " " + arguments + " >/dev/null 2>&1").c_str());
     }
 
+    std::string log(const std::string& name) const {
+        std::ifstream in(state_ / name);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
     std::filesystem::path state_;
-    std::string display_, session_, window_;
+    std::string display_, session_, window_, problem_;
     std::unique_ptr<Process> xvfb_, xterm_;
 };
 
@@ -200,7 +218,7 @@ TEST(XtermEndToEnd, AltLettersReachTheEditorThroughGnuScreenInXterm) {
     XtermWithScreen xterm(office.path(), "cd " + testing::shellWord(office.path().string()) +
                                              " && " +
                                              testing::showingExitCode(testing::shellWord(meridock)));
-    ASSERT_TRUE(xterm.running());
+    ASSERT_EQ(xterm.problem(), "");
     ASSERT_TRUE(xterm.waitFor("M  E  R  I  D  O  C  K")) << xterm.text();
 
     xterm.key("w");
