@@ -121,8 +121,8 @@ TakeBackCounts takeBack(OfficeFiles& files, const fs::path& log, bool dryRun, st
             counts.absent += long(batch.size());
             continue;
         }
-        bool inBatch = !dryRun;
-        if (inBatch && !beginBatches(files).ok()) {
+        // A dry run reads in a batch too (one transaction), and cancels it.
+        if (!beginBatches(files).ok()) {
             counts.failed = true;
             err << "meridock-io: the files refused to start taking back the import\n";
             break;
@@ -140,8 +140,9 @@ TakeBackCounts takeBack(OfficeFiles& files, const fs::path& log, bool dryRun, st
                     << " was changed since the import; left as it is\n";
                 continue;
             }
-            if (dryRun) out << "would take back: " << describe(c.kind, c.key) << '\n';
-            if (!dryRun) {
+            if (dryRun) {
+                out << "would take back: " << describe(c.kind, c.key) << '\n';
+            } else {
                 IndexedFile& file = fileOf(files, c.isClient());
                 FileStatus status = c.isUpdate() ? file.rewrite(c.before, *now) : file.deleteRecord(c.key, *now);
                 if (!status.ok()) {
@@ -153,8 +154,7 @@ TakeBackCounts takeBack(OfficeFiles& files, const fs::path& log, bool dryRun, st
             }
             ++counts.takenBack;
         }
-        if (!inBatch) continue;
-        if (counts.failed) {
+        if (counts.failed || dryRun) {
             cancelBatches(files);
         } else if (FileStatus status = commitBatches(files); !status.ok()) {
             counts.failed = true;
