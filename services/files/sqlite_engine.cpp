@@ -106,7 +106,7 @@ int waitForTheLock(void* since, int attempt) {
     auto now = SteadyClock::now();
     if (attempt == 0) began = now;
     if (now - began >= kBusyWait) return 0;
-    thread_local std::minstd_rand random(unsigned(::getpid()));
+    thread_local std::minstd_rand random{unsigned(::getpid())};
     std::this_thread::sleep_for(std::chrono::microseconds(50 + random() % 250));
     return 1;
 }
