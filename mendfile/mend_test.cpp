@@ -43,17 +43,19 @@ std::string clientRecord(int n) {
     return record.bytes;
 }
 
-// Writes clients 1..count through the record file service and closes.
+// Writes clients 1..count through the record file service (one batch) and closes.
 std::map<std::string, std::string> makeClientFile(int count) {
     IndexedFile file("MERIDOCK.DAT", client::kLength);
     EXPECT_TRUE(file.openUpdate().ok());
+    EXPECT_TRUE(file.beginBatch().ok());
     std::map<std::string, std::string> records;
     for (int n = 1; n <= count; ++n) {
         std::string record = clientRecord(n);
         EXPECT_TRUE(file.write(record).ok());
         records[record.substr(0, 20)] = record;
     }
-    file.close();
+    EXPECT_TRUE(file.commitBatch().ok());
+    (void)file.close();
     return records;
 }
 
@@ -324,7 +326,7 @@ TEST(Mendfile, WhileASessionHoldsEitherFileNothingIsChanged) {
 // file under the name is on the file that stays under it.
 TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
     testing::OfficeFolder folder;
-    makeClientFile(3000);
+    makeClientFile(20000);
     smashPage("MERIDOCK.DAT", pagesOf("MERIDOCK.DAT", "leaf")[10].number);
     pid_t child = fork();
     if (child == 0) {
@@ -337,7 +339,7 @@ TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
            std::chrono::steady_clock::now() < deadline)
         usleep(200);
     std::set<ino_t> locked;
-    int attempts = 0;
+    int attemptsWhileRunning = 0;
     for (;;) {
         int status = 0;
         bool ended = waitpid(child, &status, WNOHANG) == child;
@@ -349,16 +351,16 @@ TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
             stat("MERIDOCK.DAT", &named) == 0 && named.st_ino == info.st_ino)
             locked.insert(info.st_ino);
         if (fd >= 0) close(fd);
-        ++attempts;
         if (ended) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);
             break;
         }
+        ++attemptsWhileRunning;
     }
     struct stat now {};
     ASSERT_EQ(stat("MERIDOCK.DAT", &now), 0);
-    EXPECT_GT(attempts, 1);
+    EXPECT_GT(attemptsWhileRunning, 0);
     EXPECT_EQ(locked, std::set<ino_t>{now.st_ino});
     EXPECT_TRUE(folder.exists("MERIDOCK.BAD"));
 }
