@@ -69,10 +69,11 @@ struct StatementText {
 };
 
 constexpr StatementText kStatements[] = {
-    {kForwardFrom, "SELECT key, record FROM @ WHERE key >= $1::bytea ORDER BY key LIMIT $2::int8"},
+    // A search at a key fetches one row (the planner does best with a
+    // constant limit); a search past a key fetches a page.
+    {kForwardFrom, "SELECT key, record FROM @ WHERE key >= $1::bytea ORDER BY key LIMIT 1"},
     {kForwardAfter, "SELECT key, record FROM @ WHERE key > $1::bytea ORDER BY key LIMIT $2::int8"},
-    {kBackwardFrom,
-     "SELECT key, record FROM @ WHERE key <= $1::bytea ORDER BY key DESC LIMIT $2::int8"},
+    {kBackwardFrom, "SELECT key, record FROM @ WHERE key <= $1::bytea ORDER BY key DESC LIMIT 1"},
     {kBackwardBefore,
      "SELECT key, record FROM @ WHERE key < $1::bytea ORDER BY key DESC LIMIT $2::int8"},
     {kLookup, "SELECT record FROM @ WHERE key = $1::bytea"},
@@ -291,13 +292,14 @@ FileStatus PostgresEngine::create() {
     return status::kCreated;
 }
 
+// Fetches the rows at (`including`: one row) or past the key in the direction.
 FileStatus PostgresEngine::fetch(Direction direction, bool including, std::string_view key,
                                  long long rows) {
     bool forward = direction == Direction::Forward;
-    Slot slot = forward ? (including ? kForwardFrom : kForwardAfter)
-                        : (including ? kBackwardFrom : kBackwardBefore);
+    if (including) rows = kLookupRows;
     std::string limit = int8Parameter(rows);
-    Reply reply = query(slot, {key, limit});
+    Reply reply = including ? query(forward ? kForwardFrom : kBackwardFrom, {key})
+                            : query(forward ? kForwardAfter : kBackwardBefore, {key, limit});
     dropReadAhead();
     if (!reply.done()) return failure(reply);
     ahead_.resize(size_t(reply.rows()));
@@ -327,7 +329,7 @@ FileStatus PostgresEngine::seek(Direction direction, bool including, std::string
     }
     FileStatus fetched = status::kSuccess;
     if (!onLast)
-        fetched = fetch(direction, including, key, including ? kLookupRows : kFirstPageRows);
+        fetched = fetch(direction, including, key, kFirstPageRows);
     else if (next_ == ahead_.size() && !aheadComplete_)
         fetched = fetch(direction, false, key,
                         std::clamp(pageRows_ * 2, kFirstPageRows, kLargestPageRows));
