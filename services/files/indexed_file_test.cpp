@@ -722,6 +722,34 @@ TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
     EXPECT_EQ(count, 300);
 }
 
+// A change of key inside a batch is stored with the batch, or not at all;
+// one that fails leaves the rest of the batch as it was.
+TEST_F(SqliteFileTest, AChangeOfKeyInABatchGoesWithTheBatch) {
+    fill({"A", "B"});
+    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    auto keys = [&] {
+        std::string rec, shown;
+        if (file.start(Relation::NotLess, record("")).ok())
+            while (file.readNext(rec).ok()) shown += keyOf(rec);
+        return shown;
+    };
+    ASSERT_EQ(file.beginBatch(), status::kSuccess);
+    ASSERT_EQ(file.write(record("C")), status::kSuccess);
+    EXPECT_EQ(file.changeKey(record("D", "moved"), record("A", "body of A")), status::kSuccess);
+    EXPECT_EQ(file.changeKey(record("C", "moved"), record("B", "body of B")), status::kDuplicateKey);
+    EXPECT_EQ(keys(), "BCD");
+    ASSERT_EQ(file.cancelBatch(), status::kSuccess);
+    EXPECT_EQ(keys(), "AB");
+
+    ASSERT_EQ(file.beginBatch(), status::kSuccess);
+    EXPECT_EQ(file.changeKey(record("D", "moved"), record("A", "body of A")), status::kSuccess);
+    ASSERT_EQ(file.commitBatch(), status::kSuccess);
+    ASSERT_EQ(file.close(), status::kSuccess);
+    ASSERT_EQ(file.openUpdate(), status::kSuccess);
+    EXPECT_EQ(keys(), "BD");
+}
+
 // A close while another program has the file open leaves that program's
 // log alone; the last close folds it back into the one file.
 TEST_F(SqliteFileTest, OnlyTheLastCloseFoldsTheLog) {

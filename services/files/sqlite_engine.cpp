@@ -494,9 +494,11 @@ FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_
 FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
                                    std::string_view record) {
     aheadCount_ = 0;
-    int code = sqlite3_step(begin_);
+    // Inside a batch the change is a savepoint of the batch's transaction.
+    const bool inBatch = !sqlite3_get_autocommit(db_);
+    int code = inBatch ? execute(db_, "SAVEPOINT change_of_key") : sqlite3_step(begin_);
     sqlite3_reset(begin_);
-    if (code != SQLITE_DONE) return failed(code);
+    if (code != SQLITE_DONE && code != SQLITE_OK) return failed(code);
     FileStatus result = status::kSuccess;
     code = run(removeAsRead_, oldKey, asRead);
     sqlite3_reset(removeAsRead_);
@@ -509,6 +511,11 @@ FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asR
         sqlite3_reset(insert_);
         if ((code & 0xFF) == SQLITE_CONSTRAINT) result = status::kDuplicateKey;
         else if (code != SQLITE_DONE) result = failed(code);
+    }
+    if (inBatch) {
+        if (!result.ok()) execute(db_, "ROLLBACK TO change_of_key");
+        execute(db_, "RELEASE change_of_key");
+        return result;
     }
     if (result.ok()) {
         code = sqlite3_step(commit_);
