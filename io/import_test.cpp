@@ -362,13 +362,18 @@ Outcome command(const std::vector<std::string>& args) {
 
 // Imports in a child process killed after `delay`; true when the kill came
 // before the import ended.
-bool importKilledAfter(std::string_view text, const ImportOptions& options, std::chrono::microseconds delay) {
+// With `once`, the delay counts from when that file is there.
+bool importKilledAfter(std::string_view text, const ImportOptions& options, std::chrono::microseconds delay,
+                       const char* once = nullptr) {
     pid_t child = fork();
     if (child == 0) {
         std::ostringstream out, err;
         ImportText source{std::string(text)};
         _exit(runImport(source, options, out, err));
     }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (once && !std::filesystem::exists(once) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(delay);
     kill(child, SIGKILL);
     int status = 0;
@@ -393,11 +398,18 @@ TEST(ImportTest, AnImportKilledAtAnyMomentIsTakenBackWhole) {
     const std::string text = manyRows(10, 20000, "new ");
     options.sourceName = "big.csv";
 
-    const int delays[] = {0, 200, 1000, 3000, 8000, 15000, 30000, 60000, 100000, 150000, 250000, 400000};
+    // The kills spread over the time a whole import takes here and now.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(import(text, options).code, kDone);
+    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(command({"import", "--undo"}).code, kDone);
+    ASSERT_EQ(filesNow(), before);
+    const double fractions[] = {0, 0.001, 0.01, 0.03, 0.08, 0.15, 0.25, 0.4, 0.55, 0.7, 0.85, 1.0};
     int takenBackMidway = 0;
-    for (int delay : delays) {
-        SCOPED_TRACE("killed after " + std::to_string(delay) + " microseconds");
-        bool killed = importKilledAfter(text, options, std::chrono::microseconds(delay));
+    for (double fraction : fractions) {
+        auto delay = std::chrono::microseconds(long(double(whole.count()) * fraction));
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " microseconds");
+        bool killed = importKilledAfter(text, options, delay);
         // A kill after the import's end (on its way out) finds it whole.
         std::string ignored;
         std::vector<ImportLogInfo> logs = importLogs(ignored);
@@ -442,9 +454,15 @@ TEST(ImportTest, TheUndoRightAfterAKillTakesBackTheImportCutOffOnly) {
     options.sourceName = "big.csv";
     const std::string text = manyRows(100, 20000, "new ");
     int cutOff = 0;
-    for (int delay : {0, 300, 2000, 20000, 80000}) {
-        SCOPED_TRACE(delay);
-        bool killed = importKilledAfter(text, options, std::chrono::microseconds(delay));
+    struct Kill {
+        int delay;
+        const char* once;
+    };
+    const Kill kills[] = {{0, nullptr}, {300, nullptr}, {2000, nullptr}, {20000, nullptr},
+                          {0, "IMPORTS/IMPORT0002.LOG"}, {5000, "IMPORTS/IMPORT0002.LOG"}};
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(std::to_string(k.delay) + (k.once ? " after the log is there" : ""));
+        bool killed = importKilledAfter(text, options, std::chrono::microseconds(k.delay), k.once);
         std::string ignored;
         std::vector<ImportLogInfo> logs = importLogs(ignored);
         if (!killed || (!logs.empty() && logs.back().source == "big.csv" && logs.back().end == ImportEnd::Done)) {
