@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -379,6 +380,39 @@ bool importKilledAfter(std::string_view text, const ImportOptions& options, std:
     int status = 0;
     waitpid(child, &status, 0);
     return WIFSIGNALED(status);
+}
+
+// A vCard file is read a piece at a time: cards across the pieces keep their
+// lines, and a bad card far into the file is reported on its own line.
+TEST(ImportTest, ALongVcardFileReadsAsAShortOne) {
+    testing::OfficeFolder folder;
+    std::string text;
+    int line = 1, badLine = 0;
+    for (int n = 0; n < 4000; ++n) {
+        std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Person" + std::to_string(n) +
+                           " Sample\r\nNOTE:a note that is long enough to be folded over two lines of the\r\n"
+                           "  card as the standard folds them\r\nEND:VCARD\r\n";
+        if (n == 3500) {
+            card = "BEGIN:VCARD\r\nVERSION:9.9\r\nFN:Bad Card\r\nEND:VCARD\r\n";
+            badLine = line;
+        }
+        text += card;
+        line += int(std::count(card.begin(), card.end(), '\n'));
+    }
+    ASSERT_GT(text.size(), 600u * 1024);
+    ImportOptions options;
+    options.format = ExchangeFormat::Vcard;
+    Outcome result = import(text, options);
+    EXPECT_EQ(result.code, kDoneWithProblems) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "line " + std::to_string(badLine) + ": skipped: vCard version 9.9 is not read (2.1, 3.0 and 4.0 are)");
+    std::vector<std::string> memos = testing::memoRecords();
+    EXPECT_EQ(testing::clientRecords().size(), 3999u);
+    ASSERT_EQ(memos.size(), 3999u);
+    // Every folded NOTE whole, wherever the pieces were cut.
+    const std::string note = padRight("a note that is long enough to be folded over two lines of", 60) +
+                             padRight("the card as the standard folds them", 60);
+    for (const std::string& memo : memos) ASSERT_EQ(memo.substr(20, 120), note);
 }
 
 // An import killed at any moment: the next run of meridock-io takes it back
