@@ -14,6 +14,23 @@ uint64_t addWithoutWrap(uint64_t a, uint64_t b) {
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
 }
 
+// The files a database keeps beside itself while it is open (its log, its
+// shared memory, its journal) come and go with the sessions and are no
+// letters: they are left out wherever the database they belong to is beside
+// them.
+constexpr std::string_view kDatabaseSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+bool isDatabaseSideFile(const std::filesystem::path& path) {
+    std::string name = path.filename().string();
+    for (std::string_view suffix : kDatabaseSideSuffixes) {
+        if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+        std::error_code error;
+        std::filesystem::path owner = path.parent_path() / name.substr(0, name.size() - suffix.size());
+        if (std::filesystem::is_regular_file(owner, error)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Listing makeListing(std::vector<ListingEntry> found) {
@@ -45,7 +62,7 @@ std::vector<ListingEntry> findEntries(const std::filesystem::path& directory,
     for (fs::directory_iterator it(where, error), end; !error && it != end; it.increment(error)) {
         std::string name = utf8ToCp437(it->path().filename().string());
         if (name.empty() || name.front() == '.') continue;
-        if (!matchesDosPattern(name, namePattern)) continue;
+        if (!matchesDosPattern(name, namePattern) || isDatabaseSideFile(it->path())) continue;
         std::error_code statError;
         fs::file_status status = it->status(statError);
         if (fs::is_directory(status)) {

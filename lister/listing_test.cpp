@@ -86,6 +86,16 @@ TEST(Listing, FindsMatchingFilesAndSubdirectories) {
     EXPECT_TRUE(findEntries(office.path() / "MISSING", "*.*").empty());
 }
 
+TEST(Listing, LeavesOutTheSideFilesOfOpenDatabases) {
+    testing::OfficeFolder office;
+    for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm", "MERIMEMO.DAT",
+                             "MERIMEMO.DAT-journal", "NOTES-wal", "-wal"})
+        office.write(name, "x");
+    std::vector<std::string> names = namesOf(makeListing(findEntries(office.path(), "*.*")).entries);
+    // A file that only looks like a side file, with nothing beside it, is shown.
+    EXPECT_EQ(names, (std::vector<std::string>{"-wal", "MERIDOCK.DAT", "MERIMEMO.DAT", "NOTES-wal"}));
+}
+
 TEST(Listing, NamesAreHeldInTheCodePage) {
     testing::OfficeFolder office;
     office.write("caf\xC3\xA9.ltr", "");  // é in UTF-8
