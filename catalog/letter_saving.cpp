@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "services/base/office_file_names.h"
+#include "services/files/backup_copy.h"
 #include "services/files/file_names.h"
 #include "services/base/fixed_text.h"
 #include "services/files/text_file.h"
@@ -31,8 +32,7 @@ SaveResult keepAsBackup(std::string_view name) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(from, error)) return SaveResult::WriteFailed;
     if (std::filesystem::equivalent(from, to, error)) return SaveResult::NoBackupName;
-    std::filesystem::rename(from, to, error);
-    return error ? SaveResult::BackupFailed : SaveResult::Written;
+    return keepBackupCopy(name, *backup) ? SaveResult::Written : SaveResult::BackupFailed;
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "services/base/fixed_text.h"
 #include "services/testing.h"
 
@@ -37,8 +43,37 @@ TEST(LetterSaving, AnExistingFileBecomesTheBackupWhateverTheCaseOfItsName) {
     office.write("MINE.BAK", "Older.\r\n");
     EXPECT_EQ(saveLetter("MINE.LTR    ", {"From the catalog."}), SaveResult::Written);
     EXPECT_EQ(office.read("MINE.BAK"), "Edited by hand.\r\n");
-    EXPECT_EQ(office.read("MINE.LTR"), "From the catalog.\r\n");
-    EXPECT_FALSE(office.exists("mine.ltr"));
+    // The letter keeps the name it had; its new version took its place.
+    EXPECT_EQ(office.read("mine.ltr"), "From the catalog.\r\n");
+    EXPECT_FALSE(office.exists("MINE.LTR"));
+}
+
+// Another session reading the letter while it is saved again and again finds
+// a whole version every time, never a missing or a half-written file.
+TEST(LetterSaving, AReaderInAnotherSessionAlwaysFindsAWholeLetter) {
+    OfficeFolder office;
+    const std::vector<std::string> versions[] = {{"Dear client,", "first version."},
+                                                 {"Dear client,", "second version, longer."}};
+    const std::string whole[] = {"Dear client,\r\nfirst version.\r\n",
+                                 "Dear client,\r\nsecond version, longer.\r\n"};
+    ASSERT_EQ(saveLetter("SHARED.LTR  ", versions[0]), SaveResult::Written);
+    std::atomic<bool> saving{true};
+    std::atomic<int> reads{0}, faults{0};
+    std::thread reader([&] {
+        const std::filesystem::path path = office.path() / "SHARED.LTR";
+        while (saving || reads == 0) {
+            std::ifstream in(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.is_open() || (text != whole[0] && text != whole[1])) ++faults;
+            ++reads;
+        }
+    });
+    for (int n = 1; n <= 200; ++n) EXPECT_EQ(saveLetter("SHARED.LTR  ", versions[n % 2]), SaveResult::Written);
+    saving = false;
+    reader.join();
+    EXPECT_EQ(faults, 0) << "of " << reads << " reads";
+    EXPECT_EQ(office.read("SHARED.LTR"), whole[0]);
+    EXPECT_EQ(office.read("SHARED.BAK"), whole[1]);
 }
 
 TEST(LetterSaving, AFileThatCannotBeKeptAsABackupIsLeftAlone) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "services/base/office_file_names.h"
+#include "services/files/backup_copy.h"
 #include "services/files/file_names.h"
 #include "services/base/fixed_text.h"
 #include "services/files/text_file.h"
@@ -73,10 +74,7 @@ std::optional<std::string> backupNameFor(std::string_view name) {
 bool makeBackup(std::string_view name) {
     std::optional<std::string> backup = backupNameFor(name);
     if (!backup) return false;
-    if (fileOpens(*backup)) TextFile::deleteFile(*backup);
-    std::error_code failed;
-    std::filesystem::rename(resolveFileName(name), resolveFileName(*backup), failed);
-    return !failed;
+    return keepBackupCopy(name, *backup);
 }
 
 }  // namespace meridock::qe

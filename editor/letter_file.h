@@ -35,9 +35,11 @@ bool fileOpens(std::string_view name);
 // ".BAK", 20 characters; nothing when the stem is longer than 11.
 std::optional<std::string> backupNameFor(std::string_view name);
 
-// Gives the letter file its backup name, replacing an older backup. The file
-// is renamed directly: the letter's name never reaches a command line. True
-// when the previous version now stands under the backup name.
+// Puts the letter's present version under its backup name, replacing an
+// older backup, without a shell (the letter's name never reaches a command
+// line); the letter stays under its own name until the new version replaces
+// it, so another session never finds it missing. True when the previous
+// version now stands under the backup name.
 bool makeBackup(std::string_view name);
 
 }  // namespace meridock::qe
