@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "dialer/dialer.h"
+#include "services/base/office_permissions.h"
 #include "services/base/settings.h"
 
 int main(int argc, char** argv) {
     using namespace meridock;
+    shareNewFilesWithTheGroupOnly();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     SleepingPacer pacer;
     TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);

@@ -8,11 +8,13 @@
 
 #include "io/command.h"
 #include "io/output_file.h"
+#include "services/base/office_permissions.h"
 #include "services/base/clock.h"
 
 using namespace meridock;
 
 int main(int argc, char** argv) {
+    shareNewFilesWithTheGroupOnly();
     // meridock-io reads and writes whole files once: mapped into memory,
     // the record files would make its memory as large as they are.
     sqlite3_config(SQLITE_CONFIG_MMAP_SIZE, sqlite3_int64(0), sqlite3_int64(0));

@@ -12,6 +12,7 @@
 #include "lister/terminal.h"
 #include "lister/text_screen.h"
 #include "services/base/cp437.h"
+#include "services/base/office_permissions.h"
 #include "services/files/file_names.h"
 #include "services/base/settings.h"
 #include "services/base/supplied_files.h"
@@ -30,6 +31,7 @@ TextScreen::Palette paletteOfTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    shareNewFilesWithTheGroupOnly();
     std::optional<std::string> argument;
     if (argc > 1) argument = utf8ToCp437(argv[1]);
     const SearchPattern pattern = searchPattern(argument);

@@ -9,11 +9,13 @@
 #include "editor/editor_module.h"
 #include "main/main_program.h"
 #include "main/main_screens.h"
+#include "services/base/office_permissions.h"
 #include "services/services.h"
 #include "services/terminal/terminal_backend.h"
 
 int main() {
     using namespace meridock;
+    shareNewFilesWithTheGroupOnly();
     try {
         TerminalBackend terminal;
         Screen screen(terminal);

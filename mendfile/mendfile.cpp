@@ -5,9 +5,11 @@
 
 #include "mendfile/mend.h"
 #include "mendfile/server_office.h"
+#include "services/base/office_permissions.h"
 
 int main(int argc, char** argv) {
     using namespace meridock::mend;
+    meridock::shareNewFilesWithTheGroupOnly();
     if (argc > 2) {
         std::fprintf(stderr, "Usage: mendfile [office folder]\n");
         return 2;
