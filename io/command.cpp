@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/backup.h"
 #include "io/birthdays.h"
 #include "io/duplicates.h"
 #include "io/office_files.h"
@@ -14,7 +15,7 @@ namespace meridock {
 const char* const kIoUsage =
     "usage: meridock-io [--folder DIR] COMMAND\n"
     "works on the client file MERIDOCK.DAT and the memo file MERIMEMO.DAT of the folder\n"
-    "(the current directory unless --folder says), never while meridock runs on them.\n"
+    "(the current directory unless --folder says), beside the meridock sessions that use them.\n"
     "\n"
     "  export [--format csv|vcard] [--select all|individuals|companies] [--output FILE]\n"
     "         [--spreadsheet] [--raw-cells]\n"
@@ -35,6 +36,9 @@ const char* const kIoUsage =
     "  copy --to CONNECTION | copy --from CONNECTION\n"
     "      the client and memo files to the PostgreSQL server the libpq connection string\n"
     "      names, or from it into this folder's files; only into files without clients\n"
+    "  backup FOLDER\n"
+    "      a copy of the client and memo files, the configuration and the letters in FOLDER\n"
+    "      (new or empty), made while the office works\n"
     "\n"
     "fields: SORT-KEY TITLE NAME SUFFIX SALUTATION-NAME ADDRESS-1 ADDRESS-2 CITY STATE ZIP\n"
     "        HOME-PHONE WORK-PHONE COMMENT BIRTH-DATE CONTACT RECORD-TYPE MEMO-LINE-1..8,\n"
@@ -197,9 +201,10 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
             else if (arg == "duplicates") verb = IoCommand::Verb::Duplicates;
             else if (arg == "birthdays") verb = IoCommand::Verb::Birthdays;
             else if (arg == "copy") verb = IoCommand::Verb::Copy;
+            else if (arg == "backup") verb = IoCommand::Verb::Backup;
             else if (arg == "help") verb = IoCommand::Verb::Help;
             else return fail("unknown command " + arg);
-        } else if (verb == IoCommand::Verb::Import && command.file.empty()) {
+        } else if ((verb == IoCommand::Verb::Import || verb == IoCommand::Verb::Backup) && command.file.empty()) {
             command.file = arg;
         } else {
             return fail("unexpected argument " + arg);
@@ -210,6 +215,7 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
     if (command.verb == IoCommand::Verb::Import && command.file.empty()) return fail("import needs a file");
     if (command.verb == IoCommand::Verb::Copy && command.server.empty())
         return fail("copy needs --to CONNECTION or --from CONNECTION");
+    if (command.verb == IoCommand::Verb::Backup && command.file.empty()) return fail("backup needs a folder");
     if (command.verb == IoCommand::Verb::Undo && !command.file.empty())
         return fail("import --undo takes no file");
     if (command.verb == IoCommand::Verb::Import && !formatGiven &&
@@ -248,6 +254,8 @@ int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out
         }
         case IoCommand::Verb::Copy:
             return runCopy(command.copy, command.server, out, err);
+        case IoCommand::Verb::Backup:
+            return runBackup(command.file, out, err);
         case IoCommand::Verb::Birthdays: {
             auto entries = readEntries(err);
             if (!entries) return kNothingDone;

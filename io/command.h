@@ -13,12 +13,12 @@ class Clock;
 
 // A command line of meridock-io, taken apart.
 struct IoCommand {
-    enum class Verb { Export, Import, Undo, Duplicates, Birthdays, Copy, Help };
+    enum class Verb { Export, Import, Undo, Duplicates, Birthdays, Copy, Backup, Help };
     Verb verb = Verb::Help;
     std::string folder;  // --folder: the office folder, else the current directory
     ExchangeFormat format = ExchangeFormat::Csv;
     ExportSelection selection = ExportSelection::All;
-    std::string file;  // import: the file read; export: --output (empty: standard output)
+    std::string file;  // import: the file read; export: --output (empty: standard output); backup: the folder
     ExportOptions exportOptions;  // main() sets controlsVisible when standard output is a terminal
     ImportOptions import;
     int days = 30;
