@@ -123,6 +123,10 @@ public:
 
     // The n-th database into the file `to`; the message when it fails.
     std::optional<std::string> copy(size_t n, const fs::path& to) {
+        // Made here, not by SQLite, which would give it 0644 whatever the
+        // umask: the group may write a backup as it writes the office.
+        int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::close(fd) != 0) return std::string("it could not be made");
         sqlite3* target = nullptr;
         int code = sqlite3_open_v2(to.c_str(), &target,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
