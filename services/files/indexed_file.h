@@ -96,6 +96,11 @@ public:
     FileStatus commitBatch();
     FileStatus cancelBatch();
 
+    // The key the record last read (or found by start) is stored under. It
+    // is the record's own key span unless the file was made by hand; a
+    // change meant for that record goes to this key.
+    const std::string& lastKey() const { return positionKey_; }
+
     FileStatus lastStatus() const { return last_; }
     // Why the last '9' status came, in the engine's words.
     const std::string& lastReason() const { return reason_; }
