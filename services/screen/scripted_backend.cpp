@@ -13,6 +13,11 @@ std::optional<PcKey> ScriptedBackend::pollKey(int timeoutMs) {
         --looksWithoutKey;
         return std::nullopt;
     }
+    if (keys_.empty() && timeoutMs != 0 && whenKeysRunOut) {
+        std::function<void()> meanwhile = std::move(whenKeysRunOut);
+        whenKeysRunOut = nullptr;
+        meanwhile();
+    }
     if (keys_.empty()) {
         if (timeoutMs != 0 && endsWithSignal) throw SessionEnded(endsWithSignal);
         if (timeoutMs != 0) throw KeysExhausted();

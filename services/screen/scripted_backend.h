@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -35,6 +36,10 @@ public:
     // A signal number: when the keys run out the session ends by it
     // (SessionEnded) instead of KeysExhausted, as a terminal closed then would.
     int endsWithSignal = 0;
+    // Called once (then cleared) when a poll that would wait finds no key:
+    // a test does there what another session does meanwhile and types the
+    // keys that follow; with none typed, the poll throws as usual.
+    std::function<void()> whenKeysRunOut;
     int bells() const { return bells_; }
     int presents() const { return presents_; }
 
