@@ -70,7 +70,7 @@ bool BrowseList::handle(PcKey key) {
             return toggle();
         case key::kEnter: {
             std::string first = page_.firstKey();
-            if (changeClient(state_, page_.row(page_.barRow()).sortKey()) == BackTo::MainMenu)
+            if (changeClient(state_, page_.storedKey(page_.barRow())) == BackTo::MainMenu)
                 return false;
             return shown(page_.openAtKey(first));
         }
@@ -81,7 +81,11 @@ bool BrowseList::handle(PcKey key) {
 
 bool BrowseList::toggle() {
     Screen& screen = state_.services.screen;
-    switch (state_.session.tags.toggle(page_.row(page_.barRow()))) {
+    // Tagged under the key it is stored under, which the runs and the tag
+    // list's deletion look it up by.
+    ClientRecord client = page_.row(page_.barRow());
+    client.set(client::kSortKey, page_.storedKey(page_.barRow()));
+    switch (state_.session.tags.toggle(client)) {
         case Toggle::TableFull:
             screen.eraseLine({24, 1});
             screen.eraseLine({25, 1});
@@ -91,7 +95,7 @@ bool BrowseList::toggle() {
             return shown(page_.openAtKey(page_.firstKey()));
         case Toggle::Tagged:
         case Toggle::Untagged:
-            page_.showTagMark(state_.session.tags.contains(page_.row(page_.barRow()).sortKey()));
+            page_.showTagMark(state_.session.tags.contains(page_.storedKey(page_.barRow())));
             showTagCounter(screen, state_.session.tags.count());
             page_.barDown();
             return true;

@@ -46,30 +46,44 @@ const std::string kBlankKeyRecord = std::string(client::kLength, ' ');
 
 BrowseScreen::BrowseScreen(MainState& state) : state_(state), screen_(state.services.screen) {}
 
-bool BrowseScreen::isEmptyRow(int n) const { return isBlank(row(n).sortKey()); }
+bool BrowseScreen::isEmptyRow(int n) const { return isBlank(storedKey(n)); }
+
+std::string BrowseScreen::keyArea(int n) const { return padRight(storedKey(n), client::kLength); }
 
 bool BrowseScreen::isShown(const ClientRecord& r) const {
     return !isBlank(r.sortKey()) && inSelection(state_.session.selection, r);
 }
 
-bool BrowseScreen::readShownForward(ClientRecord& r) {
-    while (state_.files.clients.readNext(r.bytes).ok())
-        if (isShown(r)) return true;
+bool BrowseScreen::readShownForward(ClientRecord& r, std::string& key) {
+    IndexedFile& file = state_.files.clients;
+    while (file.readNext(r.bytes).ok())
+        if (isShown(r) && !isBlank(file.lastKey())) {
+            key = file.lastKey();
+            return true;
+        }
     return false;
 }
 
-bool BrowseScreen::readShownBackward(ClientRecord& r) {
-    while (state_.files.clients.readPrevious(r.bytes).ok())
-        if (isShown(r)) return true;
+bool BrowseScreen::readShownBackward(ClientRecord& r, std::string& key) {
+    IndexedFile& file = state_.files.clients;
+    while (file.readPrevious(r.bytes).ok())
+        if (isShown(r) && !isBlank(file.lastKey())) {
+            key = file.lastKey();
+            return true;
+        }
     return false;
 }
 
 // Fills the page from the file's position; gives the rows filled.
 int BrowseScreen::fillForward() {
     rows_.fill(ClientRecord{});
+    keys_.fill(std::string{});
     int filled = 0;
-    while (filled < kRows && readShownForward(rows_[filled])) ++filled;
-    if (filled < kRows) rows_[filled] = ClientRecord{};
+    while (filled < kRows && readShownForward(rows_[filled], keys_[filled])) ++filled;
+    if (filled < kRows) {
+        rows_[filled] = ClientRecord{};
+        keys_[filled].clear();
+    }
     return filled;
 }
 
@@ -91,21 +105,24 @@ bool BrowseScreen::nextPage() {
     int last = kRows;
     while (last > 1 && isEmptyRow(last)) --last;
     IndexedFile& file = state_.files.clients;
-    if (file.start(Relation::Greater, row(last).bytes).ok())
+    if (file.start(Relation::Greater, keyArea(last)).ok())
         return fillForward() == 0 ? startFromBeginning() : showPage(remembered);
-    // The last page: the same page again.
-    if (!file.start(Relation::Equal, row(1).bytes).ok() || fillForward() == 0)
+    // The last page: the same page again (from its first client, or the
+    // next one when another session deleted that one meanwhile).
+    if (!file.start(Relation::NotLess, keyArea(1)).ok() || fillForward() == 0)
         return startFromBeginning();
     return showPage(1);
 }
 
 bool BrowseScreen::previousPage() {
     int remembered = bar_;
-    if (!state_.files.clients.start(Relation::Less, row(1).bytes).ok()) return startFromBeginning();
+    if (!state_.files.clients.start(Relation::Less, keyArea(1)).ok()) return startFromBeginning();
     std::array<ClientRecord, kRows> earlier{};
+    std::array<std::string, kRows> earlierKeys{};
     for (int n = kRows; n >= 1; --n)
-        if (!readShownBackward(earlier[n - 1])) return startFromBeginning();
+        if (!readShownBackward(earlier[n - 1], earlierKeys[n - 1])) return startFromBeginning();
     rows_ = earlier;
+    keys_ = earlierKeys;
     return showPage(remembered);
 }
 
@@ -122,7 +139,7 @@ bool BrowseScreen::showPage(int wantedBar) {
 void BrowseScreen::drawRow(int n) {
     const ClientRecord& r = row(n);
     int line = n + kFirstLine - 1;
-    bool tagged = !isEmptyRow(n) && state_.session.tags.contains(r.sortKey());
+    bool tagged = !isEmptyRow(n) && state_.session.tags.contains(storedKey(n));
     screen_.display({line, 7}, std::string(1, tagged ? kCheckMark : ' '), kRowStyle);
     for (const RowColumn& c : kRowColumns)
         screen_.display({line, c.column}, r.get(r.isCompany() ? c.company : c.individual),
@@ -152,11 +169,15 @@ void BrowseScreen::barDown() {
     screen_.readCells(Screen::CellPart::Characters, kListCells, kListCell, characters);
     IndexedFile& file = state_.files.clients;
     ClientRecord next;
-    if (!file.start(Relation::Equal, row(kRows).bytes).ok() || !file.readNext(next.bytes).ok() ||
-        !readShownForward(next))
+    std::string nextKey;
+    if (!file.start(Relation::Greater, keyArea(kRows)).ok() || !readShownForward(next, nextKey)) {
         next = ClientRecord{};
+        nextKey.clear();
+    }
     std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+    std::move(keys_.begin() + 1, keys_.end(), keys_.begin());
     rows_[kRows - 1] = next;
+    keys_[kRows - 1] = nextKey;
     screen_.writeCells(Screen::CellPart::Characters, kListCells - kScreenColumns, kListCell,
                        characters, kScreenColumns);
     drawRow(kRows);
@@ -175,13 +196,16 @@ void BrowseScreen::barUp() {
     }
     // Scroll up by one client: the characters of lines 2-21 move down a line.
     ClientRecord previous;
-    if (!state_.files.clients.start(Relation::Less, row(1).bytes).ok() ||
-        !readShownBackward(previous))
+    std::string previousKey;
+    if (!state_.files.clients.start(Relation::Less, keyArea(1)).ok() ||
+        !readShownBackward(previous, previousKey))
         return;
     std::vector<uint8_t> characters(kListCells);
     screen_.readCells(Screen::CellPart::Characters, kListCells, kListCell, characters);
     std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
+    std::move_backward(keys_.begin(), keys_.end() - 1, keys_.end());
     rows_[0] = previous;
+    keys_[0] = previousKey;
     screen_.writeCells(Screen::CellPart::Characters, kListCells - kScreenColumns,
                        kListCell + kScreenColumns, characters);
     drawRow(1);

@@ -12,7 +12,9 @@ class Screen;
 
 // The page of the browse list: up to 21 clients of the selection in SORT-KEY
 // order on screen lines 2 to 22 over the "XNAME" background, the highlight bar
-// on one of them, the tag marks and the tag counter. Rows are numbered 1-21;
+// on one of them, the tag marks and the tag counter. A page shows the file as
+// it is when the page is read (other sessions' changes included); a row
+// keeps the key its client was stored under. Rows are numbered 1-21;
 // an empty row is all spaces and only follows the last client of a page.
 //
 // The calls that build a page give false when no client of the selection is
@@ -34,9 +36,13 @@ public:
 
     int barRow() const { return bar_; }
     const ClientRecord& row(int n) const { return rows_[n - 1]; }
+    // The key the row's client is stored under, as the page read it: the
+    // client a change from this row goes to (its SORT-KEY, unless the file
+    // was made by hand).
+    const std::string& storedKey(int n) const { return keys_[n - 1]; }
     bool isEmptyRow(int n) const;
-    // The SORT-KEY of the first client of the page shown.
-    std::string firstKey() const { return std::string(row(1).sortKey()); }
+    // The stored key of the first client of the page shown.
+    std::string firstKey() const { return storedKey(1); }
 
     // Column 7 of the bar's line after a toggle: the check mark or a space.
     void showTagMark(bool tagged);
@@ -48,12 +54,15 @@ private:
     void drawRow(int n);
     void moveBar(int to);
     void paintBar(int n, bool on);
-    bool readShownForward(ClientRecord& r);
-    bool readShownBackward(ClientRecord& r);
+    bool readShownForward(ClientRecord& r, std::string& key);
+    bool readShownBackward(ClientRecord& r, std::string& key);
+    // A record area addressing row n's stored key, for the file's starts.
+    std::string keyArea(int n) const;
 
     MainState& state_;
     Screen& screen_;
     std::array<ClientRecord, kRows> rows_{};
+    std::array<std::string, kRows> keys_{};
     int bar_ = 1;
 };
 

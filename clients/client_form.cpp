@@ -8,6 +8,7 @@
 #include "clients/dialer_front_end.h"
 #include "clients/memo.h"
 #include "clients/message_line.h"
+#include "clients/other_sessions.h"
 #include "clients/sort_key.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
@@ -121,14 +122,22 @@ void storeFormRecord(std::span<const FormPlace> places, std::string_view record,
 // What finishing the form (ESC) leads to.
 enum class Finish { AcceptAgain, ShowAgain, AddAnother, BrowseList, MainMenu };
 
+// The form of one client. Changing, it keeps the record exactly as read and
+// the key it is stored under: every change goes to that key and only while
+// the stored record is still the one read (checked in the change itself).
+// When another session got there first nothing is written and the agent
+// chooses (other_sessions.h); typed changes are never dropped without that
+// choice.
 class ClientForm {
 public:
-    ClientForm(MainState& state, const ClientRecord& client, bool changing)
+    ClientForm(MainState& state, const ClientRecord& client, std::string_view storedKey, bool changing)
         : state_(state),
           screen_(state.services.screen),
-          working_(client),
           readCopy_(client),
-          changing_(changing) {}
+          storedKey_(storedKey),
+          changing_(changing) {
+        working_ = addressed(readCopy_);
+    }
 
     // Runs the form until it hands control on.
     Finish run() {
@@ -139,7 +148,7 @@ public:
             KeyStatus key = accept();
             if (changing_) {
                 if (key.isFunction(7)) {
-                    editMemo(state_, readCopy_.sortKey());
+                    editMemo(state_, storedKey_);
                     paint = true;
                     continue;
                 }
@@ -150,8 +159,9 @@ public:
                 }
                 if (key.isFunction(9)) {
                     if (messageAndKey(screen_, kDeleteQuestion)) continue;
-                    deleteClient(state_, readCopy_.sortKey());
-                    return Finish::BrowseList;
+                    if (deleteShown() == Finish::BrowseList) return Finish::BrowseList;
+                    paint = true;
+                    continue;
                 }
                 if (key.isFunction(keynumber::kPgUp) || key.isFunction(keynumber::kPgDn)) {
                     step(key.isFunction(keynumber::kPgDn));
@@ -198,12 +208,35 @@ private:
                      buildSortKey(working_.get(client::kName), working_.isCompany()));
     }
 
+    // The record with the key it is stored under in its key span: what the
+    // file's operations address. The same record unless the file was made
+    // by hand with a record under another key than its own.
+    ClientRecord addressed(ClientRecord record) const {
+        if (changing_) record.set(client::kSortKey, storedKey_);
+        return record;
+    }
+
+    // The record under the stored key as it is now; false when it is gone.
+    bool readAgain() {
+        ClientRecord current;
+        current.set(client::kSortKey, storedKey_);
+        if (!state_.files.clients.read(current.bytes).ok()) return false;
+        readCopy_ = current;
+        return true;
+    }
+
     // A write the disk refused for a reason other than the key: said, so
     // that nothing is lost without a word. True when the user gives up (ESC).
     bool notSaved(FileStatus status) {
         screen_.ringBell();
         return messageAndKey(screen_, "Record not saved (file status " + status.text() +
                                           "). ENTER=retry. ESC=stop.");
+    }
+
+    Finish duplicateName() {
+        screen_.ringBell();
+        messageAndKey(screen_, kDuplicateChange);
+        return Finish::ShowAgain;
     }
 
     Finish finishAdding() {
@@ -224,30 +257,87 @@ private:
     Finish finishChanging() {
         if (isBlank(working_.get(client::kName))) return Finish::MainMenu;
         buildKey();
-        if (working_ == readCopy_) return Finish::BrowseList;
+        if (working_ == addressed(readCopy_)) return Finish::BrowseList;
         if (messageAndKey(screen_, kRecordChanged)) {
-            working_ = readCopy_;
+            working_ = addressed(readCopy_);
             return Finish::ShowAgain;
         }
+        return save();
+    }
+
+    // The form's client over the record as read: rewritten in place, or
+    // moved to its new key with its memo. A client another session changed
+    // or deleted meanwhile is put to the agent.
+    Finish save() {
+        for (;;) {
+            FileStatus saved = store();
+            if (saved.ok()) return Finish::BrowseList;
+            if (saved == status::kDuplicateKey) return duplicateName();
+            if (saved == status::kChangedMeanwhile) {
+                if (!readAgain()) continue;  // deleted just now: asked as deleted
+                if (messageAndKey(screen_, other_session::kChanged)) {
+                    working_ = addressed(readCopy_);
+                    return Finish::ShowAgain;
+                }
+                continue;  // ENTER: this version over the one just read
+            }
+            if (saved == status::kNoRecord) return addAgain();
+            return notSaved(saved) ? Finish::BrowseList : Finish::ShowAgain;
+        }
+    }
+
+    FileStatus store() {
         IndexedFile& file = state_.files.clients;
-        if (working_.sortKey() == readCopy_.sortKey()) {
-            FileStatus rewritten = file.rewrite(working_.bytes);
-            if (rewritten.ok()) return Finish::BrowseList;
-            return notSaved(rewritten) ? Finish::BrowseList : Finish::ShowAgain;
+        if (working_.sortKey() == storedKey_) return file.rewrite(working_.bytes, readCopy_.bytes);
+        if (readCopy_.sortKey() != storedKey_) {
+            // Held under another key than its own: it first gets its stored
+            // key, so that the change of key leaves exactly that record.
+            ClientRecord mended = addressed(readCopy_);
+            FileStatus kept = file.rewrite(mended.bytes, readCopy_.bytes);
+            if (!kept.ok()) return kept;
+            readCopy_ = mended;
         }
-        FileStatus written = file.write(working_.bytes);
-        if (written.invalidKey()) {
-            screen_.ringBell();
-            messageAndKey(screen_, kDuplicateChange);
-            return Finish::ShowAgain;
+        FileStatus moved = file.changeKey(working_.bytes, readCopy_.bytes);
+        if (moved.ok()) {
+            moveMemo(state_, storedKey_, working_.sortKey());
+            storedKey_ = working_.sortKey();
+            readCopy_ = working_;
         }
-        if (!written.ok()) return notSaved(written) ? Finish::BrowseList : Finish::ShowAgain;
-        // Moved to the new key: the old record goes, the memo comes along.
-        std::string old = readCopy_.bytes;
-        if (file.start(IndexedFile::Relation::Equal, old).ok() && file.readNext(old).ok() &&
-            file.deleteRecord(old).ok())
-            moveMemo(state_, readCopy_.sortKey(), working_.sortKey());
+        return moved;
+    }
+
+    // The client was deleted by another session: added again from the
+    // form (ENTER), or left deleted (ESC), its memo with it.
+    Finish addAgain() {
+        if (messageAndKey(screen_, other_session::kDeleted)) {
+            ClientRecord current;
+            current.set(client::kSortKey, storedKey_);
+            if (state_.files.clients.read(current.bytes) == status::kNoRecord) dropStrayMemo(state_, storedKey_);
+            return Finish::BrowseList;
+        }
+        FileStatus added = state_.files.clients.write(working_.bytes);
+        if (added == status::kDuplicateKey) return duplicateName();
+        if (!added.ok()) return notSaved(added) ? Finish::BrowseList : Finish::ShowAgain;
+        if (working_.sortKey() != storedKey_) moveMemo(state_, storedKey_, working_.sortKey());
+        storedKey_ = working_.sortKey();
+        readCopy_ = working_;
         return Finish::BrowseList;
+    }
+
+    // F9 after the question: the client as read goes, with its memo. One
+    // that another session changed meanwhile is put to the agent; one it
+    // deleted is gone as asked. BrowseList when done, ShowAgain to show the
+    // other version on the form.
+    Finish deleteShown() {
+        for (;;) {
+            FileStatus deleted = deleteClient(state_, storedKey_, readCopy_);
+            if (deleted != status::kChangedMeanwhile) return Finish::BrowseList;
+            if (!readAgain()) return Finish::BrowseList;
+            if (messageAndKey(screen_, other_session::kChangedBeforeDelete)) {
+                working_ = addressed(readCopy_);
+                return Finish::ShowAgain;
+            }
+        }
     }
 
     // PgDn / PgUp: the next or previous client of the selection in key order
@@ -258,22 +348,24 @@ private:
         ClientRecord next;
         FileStatus status =
             file.start(forward ? IndexedFile::Relation::Greater : IndexedFile::Relation::Less,
-                       readCopy_.bytes);
+                       addressed(readCopy_).bytes);
         while (status.ok()) {
             status = forward ? file.readNext(next.bytes) : file.readPrevious(next.bytes);
             if (status.ok() && inSelection(state_.session.selection, next)) {
                 readCopy_ = next;
+                storedKey_ = file.lastKey();
                 break;
             }
         }
-        working_ = readCopy_;
+        working_ = addressed(readCopy_);
     }
 
     MainState& state_;
     Screen& screen_;
-    ClientRecord working_;
     ClientRecord readCopy_;
+    std::string storedKey_;
     bool changing_;
+    ClientRecord working_;
 };
 
 }  // namespace
@@ -282,19 +374,17 @@ void addClients(MainState& state, ClientKind kind) {
     for (;;) {
         ClientRecord fresh;
         if (kind == ClientKind::Company) fresh.set(client::kRecordType, "CO");
-        if (ClientForm(state, fresh, false).run() != Finish::AddAnother) return;
+        if (ClientForm(state, fresh, {}, false).run() != Finish::AddAnother) return;
     }
 }
 
-BackTo changeClient(MainState& state, std::string_view sortKey) {
+BackTo changeClient(MainState& state, std::string_view storedKey) {
     ClientRecord client;
-    client.set(client::kSortKey, sortKey);
-    IndexedFile& file = state.files.clients;
-    if (!file.start(IndexedFile::Relation::Equal, client.bytes).ok() ||
-        !file.readNext(client.bytes).ok())
-        return BackTo::BrowseList;
-    return ClientForm(state, client, true).run() == Finish::MainMenu ? BackTo::MainMenu
-                                                                     : BackTo::BrowseList;
+    client.set(client::kSortKey, storedKey);
+    if (!state.files.clients.read(client.bytes).ok()) return BackTo::BrowseList;
+    std::string key = padRight(storedKey, client::kSortKey.length);
+    return ClientForm(state, client, key, true).run() == Finish::MainMenu ? BackTo::MainMenu
+                                                                          : BackTo::BrowseList;
 }
 
 }  // namespace meridock

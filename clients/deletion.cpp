@@ -1,17 +1,32 @@
 #include "clients/deletion.h"
 
+#include "clients/memo.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
 
 namespace meridock {
 
-void deleteClient(MainState& state, std::string_view sortKey) {
-    std::string key = padRight(sortKey, client::kSortKey.length);
-    if (!state.files.clients.deleteRecord(padRight(key, client::kLength)).ok()) return;
-    std::string memoRecord = padRight(key, memo::kLength);
-    if (state.files.memos.start(IndexedFile::Relation::Equal, memoRecord).ok() &&
-        state.files.memos.readNext(memoRecord).ok())
-        state.files.memos.deleteRecord(memoRecord);
+FileStatus deleteClient(MainState& state, std::string_view storedKey, const ClientRecord& asRead) {
+    // Addressed by the key it is stored under, which is its own SORT-KEY
+    // except in a file made by hand.
+    ClientRecord addressed = asRead;
+    addressed.set(client::kSortKey, storedKey);
+    FileStatus deleted = state.files.clients.deleteRecord(addressed.bytes, asRead.bytes);
+    if (deleted.ok()) dropStrayMemo(state, storedKey);
+    return deleted;
+}
+
+FileStatus deleteCurrentClient(MainState& state, std::string_view storedKey) {
+    constexpr int kTries = 5;
+    FileStatus deleted = status::kNoRecord;
+    for (int n = 0; n < kTries; ++n) {
+        ClientRecord current;
+        current.set(client::kSortKey, storedKey);
+        if (!state.files.clients.read(current.bytes).ok()) return status::kNoRecord;
+        deleted = deleteClient(state, storedKey, current);
+        if (deleted != status::kChangedMeanwhile) return deleted;
+    }
+    return deleted;
 }
 
 }  // namespace meridock

@@ -17,7 +17,7 @@ TEST(DeleteClient, RemovesTheClientAndItsMemoOnly) {
     office.add(person("Bo Berg"));
     office.addMemo(key("LEE ANN"), {"memo"});
     office.addMemo(key("BERG BO"), {"memo"});
-    deleteClient(office.state, key("LEE ANN"));
+    EXPECT_TRUE(deleteClient(office.state, key("LEE ANN"), person("Ann Lee")).ok());
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"BERG BO"});
     EXPECT_EQ(office.memoKeys(), std::vector<std::string>{"BERG BO"});
 }
@@ -26,9 +26,9 @@ TEST(DeleteClient, WithoutAMemoOrWithoutAClient) {
     ClientOffice office;
     office.add(person("Ann Lee"));
     office.addMemo(key("GHOST"), {"a memo whose client is not on file"});
-    deleteClient(office.state, key("LEE ANN"));
+    EXPECT_TRUE(deleteCurrentClient(office.state, key("LEE ANN")).ok());
     EXPECT_TRUE(office.clientKeys().empty());
-    deleteClient(office.state, key("GHOST"));  // no client: the memo stays
+    EXPECT_EQ(deleteCurrentClient(office.state, key("GHOST")), status::kNoRecord);  // no client: the memo stays
     EXPECT_EQ(office.memoKeys(), std::vector<std::string>{"GHOST"});
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "clients/message_line.h"
+#include "clients/other_sessions.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
 #include "services/screen/form.h"
@@ -41,22 +42,50 @@ void drawWindow(Screen& screen) {
     screen.display({kTop + 10, kLeft}, kHelp, kHelpStyle);
 }
 
-// The memo file positioned at exactly the key and the record read; blank when
-// the client has none.
+// The memo filed under the key as it is now; blank when the client has none.
 MemoRecord readMemo(IndexedFile& file, std::string_view sortKey) {
     MemoRecord found;
     found.set(memo::kSortKey, sortKey);
-    if (!file.start(IndexedFile::Relation::Equal, found.bytes).ok() ||
-        !file.readNext(found.bytes).ok())
-        found.clear();
+    if (!file.read(found.bytes).ok()) found.clear();
     return found;
+}
+
+// ESC in the window: the memo is written if it was changed, only over the
+// memo as read; one that another session saved or deleted meanwhile is put
+// to the agent. True when the window is done; false to show it again (with
+// the other session's memo in it after ESC at the question, or after a
+// failed write the agent wants to retry).
+bool saveMemo(MainState& state, std::string_view sortKey, MemoRecord& memo, MemoRecord& asRead) {
+    Screen& screen = state.services.screen;
+    IndexedFile& file = state.files.memos;
+    for (;;) {
+        if (memo == asRead) return true;
+        memo.set(memo::kSortKey, sortKey);
+        FileStatus saved = isBlank(asRead.bytes) ? file.write(memo.bytes) : file.rewrite(memo.bytes, asRead.bytes);
+        if (saved.ok()) return true;
+        if (saved == status::kDuplicateKey || saved == status::kChangedMeanwhile) {
+            asRead = readMemo(file, sortKey);
+            if (messageAndKey(screen, other_session::kMemoChanged)) {
+                memo = asRead;
+                return false;
+            }
+            continue;  // ENTER: this memo over the one just read
+        }
+        if (saved == status::kNoRecord) {
+            if (messageAndKey(screen, other_session::kMemoDeleted)) return true;
+            asRead.clear();  // ENTER: written as a new memo
+            continue;
+        }
+        // A memo the disk refused is not dropped without a word.
+        return messageAndKey(screen, "Memo not saved (file status " + saved.text() + "). ENTER=retry. ESC=leave it.");
+    }
 }
 
 }  // namespace
 
 void editMemo(MainState& state, std::string_view sortKey) {
     Screen& screen = state.services.screen;
-    const MemoRecord asRead = readMemo(state.files.memos, sortKey);
+    MemoRecord asRead = readMemo(state.files.memos, sortKey);
     MemoRecord memo = asRead;
     const Form form = memoForm();
     std::string lines;
@@ -66,41 +95,36 @@ void editMemo(MainState& state, std::string_view sortKey) {
         screen.showForm(form, lines);
         screen.acceptForm(form, lines);
         memo.bytes.replace(memo::line(1).offset, lines.size(), lines);
-        if (!screen.keyStatus().isEsc()) continue;
-        if (memo == asRead) return;
-        FileStatus saved;
-        if (isBlank(asRead.bytes)) {
-            memo.set(memo::kSortKey, sortKey);
-            saved = state.files.memos.write(memo.bytes);
-        } else {
-            saved = state.files.memos.rewrite(memo.bytes);
-        }
-        // A memo the disk refused is not dropped without a word.
-        if (saved.ok() || messageAndKey(screen, "Memo not saved (file status " + saved.text() +
-                                                    "). ENTER=retry. ESC=leave it."))
-            return;
+        if (screen.keyStatus().isEsc() && saveMemo(state, sortKey, memo, asRead)) return;
     }
 }
 
 void moveMemo(MainState& state, std::string_view oldKey, std::string_view newKey) {
-    MemoRecord memo = readMemo(state.files.memos, oldKey);
-    if (isBlank(memo.bytes)) {
-        dropStrayMemo(state, newKey);
-        return;
+    // In one change of the memo file: the memo leaves the old key and is
+    // filed under the new one. Another session's memo save in between makes
+    // it read again; a stray memo under the new key gives way.
+    constexpr int kTries = 5;
+    for (int n = 0; n < kTries; ++n) {
+        MemoRecord old = readMemo(state.files.memos, oldKey);
+        if (isBlank(old.bytes)) {
+            dropStrayMemo(state, newKey);
+            return;
+        }
+        MemoRecord moved = old;
+        moved.set(memo::kSortKey, newKey);
+        FileStatus changed = state.files.memos.changeKey(moved.bytes, old.bytes);
+        if (changed == status::kDuplicateKey)
+            dropStrayMemo(state, newKey);
+        else if (changed != status::kChangedMeanwhile && changed != status::kNoRecord)
+            return;  // moved, or the disk refused: the memo stays whole under one key
     }
-    memo.set(memo::kSortKey, newKey);
-    FileStatus moved = state.files.memos.write(memo.bytes);
-    if (moved.invalidKey()) moved = state.files.memos.rewrite(memo.bytes);
-    if (!moved.ok()) return;
-    MemoRecord old;
-    old.set(memo::kSortKey, oldKey);
-    state.files.memos.deleteRecord(old.bytes);
 }
 
-void dropStrayMemo(MainState& state, std::string_view sortKey) {
+bool dropStrayMemo(MainState& state, std::string_view sortKey) {
     MemoRecord stray;
     stray.set(memo::kSortKey, sortKey);
-    state.files.memos.deleteRecord(stray.bytes);
+    FileStatus dropped = state.files.memos.deleteRecord(stray.bytes);
+    return dropped.ok() || dropped == status::kNoRecord;  // none there is the usual answer
 }
 
 }  // namespace meridock

@@ -28,25 +28,38 @@ RunOrder::RunOrder(MainState& state, RunFor who) : state_(state), who_(who) {
 }
 
 std::optional<ClientRecord> RunOrder::next() {
-    std::optional<ClientRecord> client = std::move(upcoming_);
-    if (client) fetch();
-    return client;
+    // The client read ahead is read again as it is handed out: one another
+    // session deleted meanwhile is skipped, one it changed is printed as it
+    // is now.
+    while (upcoming_) {
+        ClientRecord client;
+        client.set(client::kSortKey, upcomingKey_);
+        bool onFile = state_.files.clients.read(client.bytes).ok();
+        fetch();
+        if (onFile) return client;
+    }
+    return std::nullopt;
 }
 
 std::string_view RunOrder::upcomingTagName() const {
-    return upcoming_ && who_ == RunFor::Tagged
-               ? std::string_view(state_.session.tags[upcomingEntry_].name)
-               : std::string_view{};
+    return upcoming_ && who_ == RunFor::Tagged ? std::string_view(state_.session.tags[upcomingEntry_].name)
+                                               : std::string_view{};
 }
 
 void RunOrder::fetch() {
     upcoming_.reset();
     ClientRecord client;
+    IndexedFile& file = state_.files.clients;
     if (who_ == RunFor::Everyone) {
+        // On from the key last handed out, so that a client is never met
+        // twice however the file changes meanwhile.
+        if (!upcomingKey_.empty())
+            positioned_ = file.start(IndexedFile::Relation::Greater, padRight(upcomingKey_, client::kLength)).ok();
         while (positioned_) {
-            positioned_ = state_.files.clients.readNext(client.bytes).ok();
+            positioned_ = file.readNext(client.bytes).ok();
             if (positioned_ && inSelection(state_.session.selection, client)) {
                 upcoming_ = std::move(client);
+                upcomingKey_ = file.lastKey();
                 return;
             }
         }
@@ -55,9 +68,9 @@ void RunOrder::fetch() {
     while (entry_ < kMaxTags && !isBlank(state_.session.tags[entry_].sortKey)) {
         size_t entry = entry_++;
         client.set(client::kSortKey, state_.session.tags[entry].sortKey);
-        if (state_.files.clients.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
-            state_.files.clients.readNext(client.bytes).ok()) {
+        if (file.read(client.bytes).ok()) {
             upcoming_ = std::move(client);
+            upcomingKey_ = state_.session.tags[entry].sortKey;
             upcomingEntry_ = entry;
             return;
         }

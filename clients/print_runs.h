@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "office/client_record.h"
@@ -18,8 +19,11 @@ struct MainState;
 enum class RunFor { Everyone, Tagged };
 
 // The clients of a run, one after the other, read one ahead so that a run
-// knows whether another client follows. A tagged client no longer on file is
-// skipped. The run must leave the client file alone meanwhile.
+// knows whether another client follows, and read again when handed out. A
+// client no longer on file (a tagged one deleted before the run, any one
+// another session deleted during it) is skipped; a client is handed out at
+// most once, in key order, whatever other sessions change meanwhile. The run
+// itself must leave the client file alone.
 class RunOrder {
 public:
     RunOrder(MainState& state, RunFor who);
@@ -39,6 +43,7 @@ private:
     bool positioned_ = false;  // everyone: the client file is positioned for readNext
     size_t entry_ = 0;         // tagged: the next tag entry to look up
     size_t upcomingEntry_ = 0;
+    std::string upcomingKey_;  // the stored key of the client read ahead
     std::optional<ClientRecord> upcoming_;
 };
 

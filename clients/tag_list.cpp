@@ -48,13 +48,9 @@ bool deleteTagged(MainState& state) {
         screen.eraseLine({25, 1});
         return false;
     }
-    for (size_t entry = 0; hasEntry(state, entry); ++entry) {
-        ClientRecord client;
-        client.set(client::kSortKey, state.session.tags[entry].sortKey);
-        if (state.files.clients.start(IndexedFile::Relation::Equal, client.bytes).ok() &&
-            state.files.clients.readNext(client.bytes).ok())
-            deleteClient(state, client.sortKey());
-    }
+    // A tagged client another session deleted meanwhile is skipped.
+    for (size_t entry = 0; hasEntry(state, entry); ++entry)
+        if (!deleteCurrentClient(state, state.session.tags[entry].sortKey).ok()) continue;
     state.session.tags.clear();
     return true;
 }

@@ -65,13 +65,15 @@ void showIndexProblem(Screen& screen) {
 }
 
 // A first client whose NAME is blank is left over from an unfinished entry:
-// it goes, with its memo.
-void tidyFirstClient(MainState& state) {
+// it goes, with its memo, only as it was read (a version another session
+// saved meanwhile stays). True when one went.
+bool tidyFirstClient(MainState& state) {
     ClientRecord first;  // SORT-KEY of 20 spaces: the lowest key there is
     IndexedFile& clients = state.files.clients;
-    if (!clients.start(IndexedFile::Relation::NotLess, first.bytes).ok()) return;
-    if (!clients.readNext(first.bytes).ok()) return;
-    if (isBlank(first.get(client::kName))) deleteClient(state, std::string(first.sortKey()));
+    if (!clients.start(IndexedFile::Relation::NotLess, first.bytes).ok()) return false;
+    if (!clients.readNext(first.bytes).ok()) return false;
+    if (!isBlank(first.get(client::kName))) return false;
+    return deleteClient(state, clients.lastKey(), first).ok();
 }
 
 // An import that meridock-io did not finish is taken back from its log
