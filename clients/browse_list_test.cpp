@@ -9,6 +9,7 @@ namespace meridock {
 namespace {
 
 using testing::ClientOffice;
+using testing::OtherSession;
 using testing::company;
 using testing::key;
 using testing::person;
@@ -376,6 +377,58 @@ TEST(BrowseList, BlankKeyRecordsAreNeverShown) {
     EXPECT_TRUE(office.browse("<Up>"));
     EXPECT_EQ(office.rowName(1), padRight("Ann Lee", 30));
     EXPECT_EQ(office.rowName(2), kBlankName);
+}
+
+// --- another session changes the file --------------------------------------
+
+// A page is read from the file as it is: PgDn after another session changed,
+// deleted and added clients shows the page as the file is then.
+TEST(BrowseListInASharedOffice, APageShowsTheFileAsItIsWhenItIsRead) {
+    BrowseOffice office(30);
+    office.meanwhile(
+        [](OtherSession& other) {
+            ClientRecord moved = numbered(21);
+            moved.set(client::kCity, "Moved away");
+            other.rewrite(moved);
+            other.remove(numbered(22).sortKey());
+            EXPECT_TRUE(other.clients.write(person("Name N225").bytes).ok());
+        },
+        "<PgDn>");
+    EXPECT_TRUE(office.browse(""));
+    EXPECT_EQ(office.rowName(1), nameOf(21));
+    EXPECT_EQ(office.at(2, 40, 10), "Moved away");
+    EXPECT_EQ(office.rowName(2), padRight("Name N225", 30));
+    EXPECT_EQ(office.rowName(3), nameOf(23));
+    EXPECT_EQ(office.rowName(9), nameOf(29));
+    EXPECT_EQ(office.rowName(10), kBlankName);
+}
+
+// ENTER opens the client of the row the bar is on, even when a file made by
+// hand holds it under another key than its own SORT-KEY.
+TEST(BrowseListInASharedOffice, EnterOpensTheClientTheRowShows) {
+    BrowseOffice office(3);
+    ClientRecord crafted = person("Crafted Client");
+    crafted.set(client::kSortKey, numbered(2).sortKey());
+    office.addUnderKey("AAA", crafted);
+    EXPECT_TRUE(office.browse("<Enter>"));
+    EXPECT_EQ(office.at(7, 32, 30), padRight("Crafted Client", 30));
+
+    // Tagged by the key it is stored under: "D" in the tag list deletes that
+    // record, and the client its SORT-KEY names stays.
+    EXPECT_FALSE(office.browse("<Space><Esc>D<Enter>"));
+    EXPECT_FALSE(office.stored(key("AAA")));
+    EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"N00 NAME", "N01 NAME", "N02 NAME"}));
+}
+
+// "D" in the tag list skips a tagged client another session deleted after
+// it was tagged, and deletes the rest with their memos.
+TEST(BrowseListInASharedOffice, DeletingTheTaggedSkipsOnesAnotherUserDeleted) {
+    BrowseOffice office(5);
+    office.addMemo(numbered(2).sortKey(), {"memo"});
+    office.meanwhile([](OtherSession& other) { other.remove(numbered(1).sortKey()); }, "D<Enter>");
+    EXPECT_FALSE(office.browse("<Space><Space><Space><Esc>"));
+    EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"N03 NAME", "N04 NAME"}));
+    EXPECT_TRUE(office.memoKeys().empty());
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "clients/client_office_testing.h"
+#include "clients/other_sessions.h"
 
 namespace meridock {
 namespace {
 
 using testing::ClientOffice;
+using testing::OtherSession;
 using testing::company;
 using testing::key;
 using testing::person;
@@ -369,6 +371,146 @@ TEST(ChangingClients, MemoAndBackKeepsUnsavedChanges) {
     EXPECT_EQ(office.at(7, 32, 10), "John Smith");
     EXPECT_EQ(office.at(17, 32, 4), "Golf");
     EXPECT_EQ(office.at(23, 36, 13), "F7=Memo Field");
+}
+
+// --- another session at the same client -------------------------------------
+
+ClientRecord withComment(ClientRecord r, std::string_view comment) {
+    r.set(client::kComment, comment);
+    return r;
+}
+
+const ClientRecord kJohn = person("John Smith", "Lakeview", "555-0101");
+
+void changeJohnsComment(OtherSession& other) { other.rewrite(withComment(kJohn, "Theirs")); }
+void deleteJohn(OtherSession& other) { other.remove(key("SMITH JOHN")); }
+
+// The save meets another session's change made after the form read the
+// client: nothing is written, the agent's typing stays, the question is
+// asked.
+TEST(ChangingInASharedOffice, ASaveAfterAnotherUsersChangeWritesNothingAndAsks) {
+    struct Case {
+        void (*meanwhile)(OtherSession&);
+        std::string_view question;
+        std::optional<std::string_view> commentOnFile;
+    };
+    const Case cases[] = {{changeJohnsComment, other_session::kChanged, "Theirs"},
+                          {deleteJohn, other_session::kDeleted, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        ChangingOffice office;
+        office.meanwhile(c.meanwhile, "<Esc><Enter>");
+        office.change(kToComment + "Mine", "SMITH JOHN", true);
+        EXPECT_EQ(office.at(25, 18, 60), padRight(c.question, 60));
+        EXPECT_EQ(office.at(17, 32, 4), "Mine");
+        auto onFile = office.find(key("SMITH JOHN"));
+        ASSERT_EQ(onFile.has_value(), c.commentOnFile.has_value());
+        if (onFile) EXPECT_EQ(onFile->get(client::kComment), padRight(*c.commentOnFile, 30));
+    }
+}
+
+// The answers: ENTER keeps the agent's version (saved over the other, or
+// added again), ESC takes the other session's (shown on the form, or the
+// client left deleted with its memo).
+TEST(ChangingInASharedOffice, TheAgentChoosesWhoseVersionStays) {
+    struct Case {
+        const char* name;
+        void (*meanwhile)(OtherSession&);
+        const char* answer;
+        std::optional<std::string_view> commentOnFile;
+        bool backAtTheList;
+    };
+    const Case cases[] = {
+        {"changed, ENTER saves mine", changeJohnsComment, "<Enter>", "Mine", true},
+        {"changed, ESC shows theirs", changeJohnsComment, "<Esc>", "Theirs", false},
+        {"deleted, ENTER adds it again", deleteJohn, "<Enter>", "Mine", true},
+        {"deleted, ESC leaves it", deleteJohn, "<Esc>", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangingOffice office;
+        office.meanwhile(c.meanwhile, std::string("<Esc><Enter>") + c.answer);
+        office.change(kToComment + "Mine", "SMITH JOHN", !c.backAtTheList);
+        auto onFile = office.find(key("SMITH JOHN"));
+        ASSERT_EQ(onFile.has_value(), c.commentOnFile.has_value());
+        if (onFile) {
+            EXPECT_EQ(onFile->get(client::kComment), padRight(*c.commentOnFile, 30));
+            EXPECT_EQ(onFile->get(client::kCity), padRight("Lakeview", 20));
+        }
+        if (!c.backAtTheList) EXPECT_EQ(office.at(17, 32, 6), "Theirs");
+        if (!onFile) EXPECT_FALSE(office.findMemo(key("SMITH JOHN"))) << "no memo without its client";
+        EXPECT_EQ(office.clientKeys().size(), onFile ? 4u : 3u);
+    }
+}
+
+// A new name given over another session's change (ENTER at the question)
+// moves the client and its memo together, each in one change.
+TEST(ChangingInASharedOffice, ARenameOverAnotherUsersChangeMovesTheMemoWithTheClient) {
+    ChangingOffice office;
+    office.meanwhile(changeJohnsComment, "<Esc><Enter><Enter>");
+    EXPECT_EQ(office.change(kToName + "John Jones"), BackTo::BrowseList);
+    EXPECT_FALSE(office.find(key("SMITH JOHN")));
+    EXPECT_FALSE(office.findMemo(key("SMITH JOHN")));
+    auto moved = office.find(key("JONES JOHN"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->get(client::kComment), std::string(30, ' '));  // the agent's version
+    auto memo = office.findMemo(key("JONES JOHN"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->get(memo::line(1)), padRight("Call in May", 60));
+}
+
+// F9 on a client another session changed since the form read it.
+TEST(ChangingInASharedOffice, DeletingAClientAnotherUserChangedIsPutToTheAgent) {
+    for (bool deleteIt : {true, false}) {
+        SCOPED_TRACE(deleteIt);
+        ChangingOffice office;
+        office.meanwhile(changeJohnsComment, std::string("<F9><Enter>") + (deleteIt ? "<Enter>" : "<Esc>"));
+        office.change("", "SMITH JOHN", !deleteIt);
+        EXPECT_EQ(office.find(key("SMITH JOHN")).has_value(), !deleteIt);
+        EXPECT_EQ(office.findMemo(key("SMITH JOHN")).has_value(), !deleteIt);
+        if (!deleteIt) EXPECT_EQ(office.at(17, 32, 6), "Theirs");
+    }
+    // One deleted meanwhile is gone as asked.
+    ChangingOffice office;
+    office.meanwhile(deleteJohn, "<F9><Enter>");
+    EXPECT_EQ(office.change("", "SMITH JOHN"), BackTo::BrowseList);
+    EXPECT_EQ(office.clientKeys().size(), 3u);
+}
+
+// Two agents add the same client: the second gets the duplicate-name
+// answer the form has always given.
+TEST(AddingInASharedOffice, TheSecondOfTwoAgentsAddingOneClientIsTold) {
+    ClientOffice office;
+    office.meanwhile([](OtherSession& other) { EXPECT_TRUE(other.clients.write(person("Ann Lee", "Theirs").bytes).ok()); },
+                     "<Esc>");
+    office.type(kToName + "Ann Lee");
+    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
+    EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
+    EXPECT_EQ(office.find(key("LEE ANN"))->get(client::kCity), padRight("Theirs", 20));
+}
+
+// A record stored under another key than its own SORT-KEY (a file made by
+// hand): the form opened from that stored key changes and deletes that
+// record, never the client whose key its SORT-KEY names.
+TEST(ChangingInASharedOffice, ARecordUnderAForeignKeyIsChangedAndDeletedWhereItIsStored) {
+    for (bool change : {true, false}) {
+        SCOPED_TRACE(change ? "changed" : "deleted");
+        ChangingOffice office;
+        ClientRecord crafted = person("Crafted Client");
+        crafted.set(client::kSortKey, "SMITH JOHN");
+        office.addUnderKey("AAA", crafted);
+        const ClientRecord john = *office.find(key("SMITH JOHN"));
+        EXPECT_EQ(office.change(change ? kToComment + "Golf<Esc><Enter>" : "<F9><Enter>", "AAA"),
+                  BackTo::BrowseList);
+        EXPECT_EQ(office.find(key("SMITH JOHN")), john) << "the client the SORT-KEY names is untouched";
+        EXPECT_TRUE(office.findMemo(key("SMITH JOHN")));
+        EXPECT_FALSE(office.stored(key("AAA")));
+        if (change) {
+            auto saved = office.find(key("CLIENT CRAFTED"));
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->get(client::kComment), padRight("Golf", 30));
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Test helpers: a temporary office with the client and memo files open and
 // the client screens registered, on the scripted services.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -53,6 +54,30 @@ inline bool runFlow(const std::function<void()>& flow) {
     return false;
 }
 
+// Another session on the same office folder: its own handles on the two
+// files, to change them while a flow of this session waits for a key.
+struct OtherSession {
+    IndexedFile clients{"MERIDOCK.DAT", client::kLength};
+    IndexedFile memos{"MERIMEMO.DAT", memo::kLength};
+    OtherSession() {
+        EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastReason();
+        EXPECT_TRUE(memos.openUpdate().ok()) << memos.lastReason();
+    }
+    void rewrite(const ClientRecord& r) { EXPECT_TRUE(clients.rewrite(r.bytes).ok()); }
+    void remove(std::string_view sortKey) {
+        EXPECT_TRUE(clients.deleteRecord(padRight(sortKey, client::kLength)).ok());
+        if (!memos.deleteRecord(padRight(sortKey, memo::kLength)).ok()) return;  // none is fine
+    }
+    void rewriteMemo(std::string_view sortKey, std::string_view firstLine) {
+        MemoRecord m;
+        m.set(memo::kSortKey, sortKey);
+        m.set(memo::line(1), firstLine);
+        FileStatus rewritten = memos.rewrite(m.bytes);
+        if (rewritten == status::kNoRecord) rewritten = memos.write(m.bytes);
+        EXPECT_TRUE(rewritten.ok());
+    }
+};
+
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
         registerClientScreens(s.programs);
@@ -64,6 +89,40 @@ struct ClientOffice {
     MainState state{s.services};
 
     void type(std::string_view keys) { s.backend.type(keys); }
+
+    // When the keys typed so far are used up: another session changes the
+    // files, then the keys after it are typed.
+    void meanwhile(std::function<void(OtherSession&)> change, std::string keysAfter) {
+        s.backend.whenKeysRunOut = [this, change = std::move(change), keysAfter = std::move(keysAfter)] {
+            OtherSession other;
+            change(other);
+            type(keysAfter);
+        };
+    }
+
+    // A record filed under another key than its own SORT-KEY, as only a file
+    // made by hand has it.
+    void addUnderKey(std::string_view storedKey, const ClientRecord& r) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("MERIDOCK.DAT", &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO records(key, record) VALUES(?1, ?2)", -1, &insert, nullptr),
+                  SQLITE_OK);
+        std::string keyBytes = padRight(storedKey, client::kSortKey.length);
+        sqlite3_bind_blob(insert, 1, keyBytes.data(), int(keyBytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, r.bytes.data(), int(r.bytes.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    // The record stored under exactly this key, whatever its own SORT-KEY.
+    std::optional<ClientRecord> stored(std::string_view storedKey) {
+        ClientRecord r;
+        r.set(client::kSortKey, storedKey);
+        if (!state.files.clients.read(r.bytes).ok()) return std::nullopt;
+        return r;
+    }
 
     void add(const ClientRecord& r) { ASSERT_TRUE(state.files.clients.write(r.bytes).ok()); }
     void addMemo(std::string_view sortKey, const std::vector<std::string_view>& lines) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "clients/client_office_testing.h"
+#include "clients/other_sessions.h"
 
 namespace meridock {
 namespace {
 
 using testing::ClientOffice;
+using testing::OtherSession;
 using testing::key;
 using testing::runFlow;
 
@@ -92,6 +94,48 @@ TEST(Memo, MovesWithItsClient) {
 
     moveMemo(office.state, key("NOBODY"), key("JONES JOHN"));  // no memo to bring: the stray goes
     EXPECT_TRUE(office.memoKeys().empty());
+}
+
+// Another session saves (or adds, or deletes) the memo while this window is
+// open: ESC writes nothing and asks; ENTER saves this memo over the other,
+// ESC shows the other in the window; a deleted memo is added again (ENTER)
+// or left deleted (ESC).
+TEST(MemoInASharedOffice, AMemoAnotherUserSavedMeanwhileIsPutToTheAgent) {
+    struct Case {
+        const char* name;
+        bool hadMemo;
+        void (*meanwhile)(OtherSession&);
+        std::string_view question;
+        const char* answer;
+        std::optional<std::string_view> onFile;  // line 1 of the memo filed in the end
+        std::string_view inWindow;               // line 1 when the window is shown again
+    };
+    auto theirs = [](OtherSession& other) { other.rewriteMemo(key("SMITH JOHN"), "Theirs"); };
+    auto deleted = [](OtherSession& other) {
+        EXPECT_TRUE(other.memos.deleteRecord(padRight("SMITH JOHN", memo::kLength)).ok());
+    };
+    const Case cases[] = {
+        {"changed, asked", true, theirs, other_session::kMemoChanged, "", "Theirs", ""},
+        {"changed, ENTER", true, theirs, other_session::kMemoChanged, "<Enter>", "Mine", ""},
+        {"changed, ESC", true, theirs, other_session::kMemoChanged, "<Esc>", "Theirs", "Theirs"},
+        {"added, ENTER", false, theirs, other_session::kMemoChanged, "<Enter>", "Mine", ""},
+        {"deleted, ENTER", true, deleted, other_session::kMemoDeleted, "<Enter>", "Mine", ""},
+        {"deleted, ESC", true, deleted, other_session::kMemoDeleted, "<Esc>", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientOffice office;
+        if (c.hadMemo) office.addMemo(kSmith, {"As read"});
+        office.meanwhile(c.meanwhile, std::string("<Esc>") + c.answer);
+        office.type("Mine       ");
+        bool waiting = runFlow([&] { editMemo(office.state, kSmith); });
+        EXPECT_EQ(waiting, std::string_view(c.answer).empty() || !c.inWindow.empty());
+        if (std::string_view(c.answer).empty()) EXPECT_EQ(office.at(25, 18, 60), padRight(c.question, 60));
+        if (!c.inWindow.empty()) EXPECT_EQ(office.at(6, 11, 60), padRight(c.inWindow, 60));
+        auto memo = office.findMemo(kSmith);
+        ASSERT_EQ(memo.has_value(), c.onFile.has_value());
+        if (memo) EXPECT_EQ(memo->get(memo::line(1)), padRight(*c.onFile, 60));
+    }
 }
 
 }  // namespace

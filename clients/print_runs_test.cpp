@@ -240,5 +240,41 @@ TEST(PrintRuns, DeliveredJobSaysNothing) {
     EXPECT_NE(office.folder.read("spooled.prn").find("Delta Trust"), std::string::npos);
 }
 
+// --- another session changes the file during a run -------------------------
+
+// Between two clients of a run another session deletes the one read ahead,
+// changes the next and adds one behind the run: the deleted one is skipped,
+// the changed one comes as it is now, none comes twice.
+TEST(PrintRunsInASharedOffice, ARunSkipsClientsDeletedMeanwhileAndNeverMeetsOneTwice) {
+    for (RunFor who : {RunFor::Everyone, RunFor::Tagged}) {
+        SCOPED_TRACE(who == RunFor::Everyone ? "everyone" : "tagged");
+        RunOffice office;
+        for (std::string_view name : {"ABLE ANN", "BAKER BOB", "COLE AGENCY", "DELTA TRUST"}) {
+            ClientRecord tagged;
+            tagged.set(client::kSortKey, name);
+            EXPECT_EQ(office.state.session.tags.toggle(tagged), Toggle::Tagged);
+        }
+        RunOrder order(office.state, who);
+        auto first = order.next();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->sortKey(), testing::key("ABLE ANN"));
+        {
+            testing::OtherSession other;
+            other.remove(testing::key("BAKER BOB"));
+            ClientRecord cole = company("Cole Agency");
+            cole.set(client::kCity, "New city");
+            other.rewrite(cole);
+            EXPECT_TRUE(other.clients.write(person("Al Aaron").bytes).ok());  // before the run's place
+        }
+        std::vector<std::string> rest;
+        while (auto client = order.next()) rest.emplace_back(trimRight(client->get(client::kName)));
+        EXPECT_EQ(rest, (std::vector<std::string>{"Cole Agency", "Delta Trust"}));
+        ClientRecord cole;
+        cole.set(client::kSortKey, "COLE AGENCY");
+        ASSERT_TRUE(office.state.files.clients.read(cole.bytes).ok());
+        EXPECT_EQ(cole.get(client::kCity), padRight("New city", 20));
+    }
+}
+
 }  // namespace
 }  // namespace meridock
