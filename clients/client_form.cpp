@@ -154,6 +154,9 @@ public:
                 }
                 if (key.isFunction(5)) {
                     dialClient(state_, working_);
+                    // Without its files again the form cannot go on: the
+                    // main menu then ends the program.
+                    if (!reopenDataFiles(screen_, state_.files)) return Finish::MainMenu;
                     paint = true;
                     continue;
                 }

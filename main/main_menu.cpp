@@ -19,20 +19,27 @@ namespace {
 
 enum class AfterChoice { ShowMenu, EndProgram };
 
+AfterChoice chooseExit(MainState& state) {
+    endProgram(state);
+    return AfterChoice::EndProgram;
+}
+
+// Back from a module or a program that ran with the data files closed: the
+// program goes on only with its files open again.
+AfterChoice afterTheFilesWereClosed(MainState& state) {
+    if (reopenDataFiles(state.services.screen, state.files)) return AfterChoice::ShowMenu;
+    return chooseExit(state);
+}
+
 AfterChoice chooseCatalog(MainState& state) {
     state.services.screen.clearScreen();
     state.returnCode = callModuleWithDataFilesClosed(state.services.programs, state.files, "RN");
-    return AfterChoice::ShowMenu;
+    return afterTheFilesWereClosed(state);
 }
 
 AfterChoice chooseLetterEditing(MainState& state) {
     editLetter(state);
-    return AfterChoice::ShowMenu;
-}
-
-AfterChoice chooseExit(MainState& state) {
-    endProgram(state);
-    return AfterChoice::EndProgram;
+    return afterTheFilesWereClosed(state);
 }
 
 AfterChoice chooseConfiguration(MainState& state) {
@@ -58,7 +65,7 @@ AfterChoice chooseBrowseList(MainState& state) {
 
 AfterChoice chooseRunProgram(MainState& state) {
     runProgramByName(state);
-    return AfterChoice::ShowMenu;
+    return afterTheFilesWereClosed(state);
 }
 
 // The dispatch table. Letters are matched in capitals; every other key,
@@ -91,6 +98,12 @@ void runMainMenu(MainState& state) {
     Screen& screen = state.services.screen;
     Programs& programs = state.services.programs;
     for (;;) {
+        // The files could not be opened again after the dialer and the agent
+        // gave up: the program ends rather than work on without them.
+        if (!state.files.isOpen()) {
+            endProgram(state);
+            return;
+        }
         programs.setCommandLine("OPENING");
         programs.runCommandLine();
         state.session.reset();

@@ -45,6 +45,12 @@ constexpr ScreenText kIndexProblem[] = {
     {{11, 25}, "NOW HIT ENTER OR ESC TO QUIT."},
 };
 
+constexpr ScreenText kBeingRepaired[] = {
+    {{5, 16}, "THE MERIDOCK INDEX FILE IS BEING REPAIRED NOW."},
+    {{7, 16}, "MENDFILE IS WORKING ON IT. WHEN IT HAS FINISHED,"},
+    {{9, 16}, "HIT ENTER TO START. ESC QUITS."},
+};
+
 void show(Screen& screen, const auto& texts) {
     for (const ScreenText& t : texts) screen.display(t.at, t.text, t.style);
 }
@@ -56,6 +62,15 @@ void showAdvisory(Screen& screen) {
         screen.display(Position{line, 1}, std::string(80, ' '), kBrightWhite);
     show(screen, kAdvisory);
     readParkedKey(screen);
+}
+
+// A repair holds the files: the agent is told so (not sent to run the repair
+// again) and may try again when it is over. True when the agent quits (ESC).
+bool showBeingRepaired(Screen& screen, const std::string& reason) {
+    screen.clearScreen();
+    show(screen, kBeingRepaired);
+    if (!reason.empty()) screen.display({11, 16}, reason.substr(0, 60), kBrightWhite);
+    return waitForEndingKey(screen).isEsc();
 }
 
 void showIndexProblem(Screen& screen) {
@@ -92,7 +107,13 @@ void takeBackCutOffImport(Screen& screen) {
 
 bool openingStep(MainState& state) {
     if (state.files.isOpen()) return true;
-    if (!state.files.open().ok()) {
+    FileStatus opened = state.files.open();
+    // A repair holds the files: said so, and tried again when the agent asks.
+    while (opened == status::kLocked) {
+        if (showBeingRepaired(state.services.screen, state.files.lastReason())) return false;
+        opened = state.files.open();
+    }
+    if (!opened.ok()) {
         if (std::optional<std::string> server = officeServer())
             showServerProblem(state.services.screen, *server, state.files.lastReason());
         else

@@ -9,10 +9,12 @@
 namespace meridock {
 
 class Programs;
+class Screen;
 
 // The client file "MERIDOCK.DAT" and the memo file "MERIMEMO.DAT" of the run.
 // They are closed while the catalog, the editor, the dialer or a user-named
-// program runs, and opened for update again after.
+// program runs, and opened for update again after. Other sessions and
+// programs share them meanwhile, so the reopen finds them as they left them.
 class DataFiles {
   public:
     IndexedFile clients{std::string(kClientFileName), client::kLength};
@@ -32,6 +34,13 @@ class DataFiles {
     bool open_ = false;
     std::string reason_;
 };
+
+// After the files were closed for a module or a program: when they are not
+// open again (a repair holds them, the disk refuses them), the agent is told
+// on the message line and chooses: ENTER tries again, ESC gives up. True
+// when both are open; false when the agent gave up, both closed: the program
+// then ends instead of working on without its files.
+bool reopenDataFiles(Screen& screen, DataFiles& files);
 
 // Calls a module of the program ("RN", "QEWP") with the data files closed:
 // closes them, calls the module, releases it so that its next call starts
