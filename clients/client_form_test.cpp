@@ -405,7 +405,9 @@ TEST(ChangingInASharedOffice, ASaveAfterAnotherUsersChangeWritesNothingAndAsks) 
         EXPECT_EQ(office.at(17, 32, 4), "Mine");
         auto onFile = office.find(key("SMITH JOHN"));
         ASSERT_EQ(onFile.has_value(), c.commentOnFile.has_value());
-        if (onFile) EXPECT_EQ(onFile->get(client::kComment), padRight(*c.commentOnFile, 30));
+        if (onFile) {
+            EXPECT_EQ(onFile->get(client::kComment), padRight(*c.commentOnFile, 30));
+        }
     }
 }
 
@@ -437,8 +439,12 @@ TEST(ChangingInASharedOffice, TheAgentChoosesWhoseVersionStays) {
             EXPECT_EQ(onFile->get(client::kComment), padRight(*c.commentOnFile, 30));
             EXPECT_EQ(onFile->get(client::kCity), padRight("Lakeview", 20));
         }
-        if (!c.backAtTheList) EXPECT_EQ(office.at(17, 32, 6), "Theirs");
-        if (!onFile) EXPECT_FALSE(office.findMemo(key("SMITH JOHN"))) << "no memo without its client";
+        if (!c.backAtTheList) {
+            EXPECT_EQ(office.at(17, 32, 6), "Theirs");
+        }
+        if (!onFile) {
+            EXPECT_FALSE(office.findMemo(key("SMITH JOHN"))) << "no memo without its client";
+        }
         EXPECT_EQ(office.clientKeys().size(), onFile ? 4u : 3u);
     }
 }
@@ -468,7 +474,9 @@ TEST(ChangingInASharedOffice, DeletingAClientAnotherUserChangedIsPutToTheAgent) 
         office.change("", "SMITH JOHN", !deleteIt);
         EXPECT_EQ(office.find(key("SMITH JOHN")).has_value(), !deleteIt);
         EXPECT_EQ(office.findMemo(key("SMITH JOHN")).has_value(), !deleteIt);
-        if (!deleteIt) EXPECT_EQ(office.at(17, 32, 6), "Theirs");
+        if (!deleteIt) {
+            EXPECT_EQ(office.at(17, 32, 6), "Theirs");
+        }
     }
     // One deleted meanwhile is gone as asked.
     ChangingOffice office;

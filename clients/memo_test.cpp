@@ -130,11 +130,17 @@ TEST(MemoInASharedOffice, AMemoAnotherUserSavedMeanwhileIsPutToTheAgent) {
         office.type("Mine       ");
         bool waiting = runFlow([&] { editMemo(office.state, kSmith); });
         EXPECT_EQ(waiting, std::string_view(c.answer).empty() || !c.inWindow.empty());
-        if (std::string_view(c.answer).empty()) EXPECT_EQ(office.at(25, 18, 60), padRight(c.question, 60));
-        if (!c.inWindow.empty()) EXPECT_EQ(office.at(6, 11, 60), padRight(c.inWindow, 60));
+        if (std::string_view(c.answer).empty()) {
+            EXPECT_EQ(office.at(25, 18, 60), padRight(c.question, 60));
+        }
+        if (!c.inWindow.empty()) {
+            EXPECT_EQ(office.at(6, 11, 60), padRight(c.inWindow, 60));
+        }
         auto memo = office.findMemo(kSmith);
         ASSERT_EQ(memo.has_value(), c.onFile.has_value());
-        if (memo) EXPECT_EQ(memo->get(memo::line(1)), padRight(*c.onFile, 60));
+        if (memo) {
+            EXPECT_EQ(memo->get(memo::line(1)), padRight(*c.onFile, 60));
+        }
     }
 }
 
