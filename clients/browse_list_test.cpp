@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "clients/client_office_testing.h"
 #include "office/tag_table.h"
 
@@ -392,6 +395,9 @@ TEST(BrowseListInASharedOffice, APageShowsTheFileAsItIsWhenItIsRead) {
             other.rewrite(moved);
             other.remove(numbered(22).sortKey());
             EXPECT_TRUE(other.clients.write(person("Name N225").bytes).ok());
+            // The agent's next key comes later than one look at the file
+            // lasts (rows read ahead stand for the file only a moment).
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         },
         "<PgDn>");
     EXPECT_TRUE(office.browse(""));
