@@ -435,5 +435,66 @@ TEST(Ending, ClosingBox) {
     EXPECT_EQ(model.cursorLine, 8);  // line 9
 }
 
+// --- files under repair ------------------------------------------------------
+
+// A repair (mendfile) holds the client file while the program starts: the
+// agent is told so, not sent to run the repair, and starts once it is over.
+TEST(StartUpDuringARepair, TheAgentIsToldAndStartsWhenTheRepairIsOver) {
+    for (bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "ENTER after the repair" : "ESC");
+        MainProgramRun run(waits ? "" : "<Esc>");
+        run.configured();
+        writeClients({clientRecord("MILLER ANN", "Ann Miller")}, {});
+        auto repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT"));
+        ASSERT_TRUE(repair->held());
+        std::string shown;
+        run.s.backend.whenKeysRunOut = [&] {
+            shown = run.s.line(5).substr(15, 46);
+            repair.reset();
+            run.s.backend.type("<Enter>x");
+        };
+        run.run();
+        EXPECT_FALSE(run.keysRanOut);
+        EXPECT_EQ(run.exitCode, 0);
+        if (waits) {
+            EXPECT_EQ(shown, "THE MERIDOCK INDEX FILE IS BEING REPAIRED NOW.");
+            EXPECT_EQ(run.menuPaints, 1);
+        } else {
+            EXPECT_EQ(run.s.line(5).substr(15, 46), "THE MERIDOCK INDEX FILE IS BEING REPAIRED NOW.");
+            EXPECT_EQ(run.menuPaints, 0);
+        }
+    }
+}
+
+// A repair that took the files while the catalog ran: the reopen says so on
+// the message line; ENTER tries again (and goes on once the repair is over),
+// ESC ends the program instead of working on without its files.
+TEST(StartUpDuringARepair, TheReopenAfterAModuleWaitsForTheRepairOrEnds) {
+    for (bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "ENTER after the repair" : "ESC");
+        MainProgramRun run("S");
+        run.configured();
+        writeClients({clientRecord("MILLER ANN", "Ann Miller")}, {});
+        std::unique_ptr<RepairHold> repair;
+        run.module("RN", [&](Services&) {
+            repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT"));
+            EXPECT_TRUE(repair->held());
+            return 0;
+        });
+        std::string asked;
+        run.s.backend.whenKeysRunOut = [&] {
+            asked = run.s.line(25).substr(17, 60);
+            repair.reset();
+            run.s.backend.type(waits ? "<Enter>x" : "<Esc>");
+        };
+        run.run();
+        EXPECT_FALSE(run.keysRanOut);
+        EXPECT_EQ(asked, padRight("Files are being repaired. ENTER=try again. ESC=end.", 60));
+        EXPECT_EQ(run.menuPaints, waits ? 2 : 1);
+        EXPECT_TRUE(testing::dataFilesFree());
+        EXPECT_NE(run.s.line(2).find("\"MERIDOCK\" PROVIDED BY:"), std::string::npos) << run.s.dump();
+    }
+}
+
 }  // namespace
 }  // namespace meridock
