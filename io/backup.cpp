@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "services/base/sync_directory.h"
+#include "services/files/file_hold.h"
 #include "services/files/file_names.h"
 #include "services/files/record_engine.h"
 
@@ -215,6 +217,14 @@ int runBackup(const std::string& folderName, std::ostream& out, std::ostream& er
         return 2;
     };
 
+    // Held as every session holds them, so that a repair cannot start on
+    // them midway; let go only after the copier has closed them.
+    std::vector<std::shared_ptr<SessionHold>> holds(plan.databases.size());
+    for (size_t n = 0; n < plan.databases.size(); ++n) {
+        FileStatus held = SessionHold::take(fs::absolute(plan.databases[n]), holds[n]);
+        if (held == status::kLocked) return fail("the files are being repaired (mendfile); try again when it has finished");
+        if (!held.ok()) return fail(plan.databases[n] + " cannot be read (status " + held.text() + ")");
+    }
     DatabaseCopier copier;
     if (auto problem = copier.open(plan.databases)) return fail(*problem);
     for (size_t n = 0; n < plan.databases.size(); ++n) {

@@ -17,6 +17,9 @@ namespace meridock {
 // version, as letters are replaced whole. Sub-folders (PRINTOUT/, IMPORTS/)
 // and the databases' side files are not copied.
 //
+// While a repair (mendfile) holds the files the backup refuses, and a repair
+// cannot start while it works.
+//
 // FOLDER is created when missing and must be empty otherwise, so that no
 // earlier backup is ever written over. Each file is written under a
 // temporary name and renamed when it is whole and on disk. Returns the exit

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "io/io_fixture.h"
+#include "services/files/file_hold.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -93,6 +94,19 @@ TEST(Backup, RefusesWhatWouldWriteOverAnythingAndLeavesNoHalfBackup) {
         EXPECT_EQ(run.code, 2) << c.name;
         EXPECT_EQ(run.err, "meridock-io: " + c.message + "; nothing was backed up\n") << c.name;
         EXPECT_EQ(namesIn(office.path()), before) << c.name;
+    }
+
+    testing::OfficeFolder repaired;
+    testing::storeEntries({testing::individual({{client::kName, "Ann Lee"}})});
+    {
+        RepairHold repair(fs::absolute("MERIDOCK.DAT"));
+        ASSERT_TRUE(repair.held());
+        BackupRun during = backUp("saved");
+        EXPECT_EQ(during.code, 2);
+        EXPECT_EQ(during.err,
+                  "meridock-io: the files are being repaired (mendfile); try again when it has finished; "
+                  "nothing was backed up\n");
+        EXPECT_FALSE(repaired.exists("saved/MERIDOCK.DAT"));
     }
 
     testing::OfficeFolder empty;
