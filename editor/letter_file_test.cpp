@@ -214,6 +214,61 @@ TEST_F(LetterFileTest, ALetterThatCannotBeWrittenIsReportedAndStaysInTheEditor) 
     EXPECT_EQ(folder.read("KEPT"), "Keep this\r\n");
 }
 
+// A name that reaches one of the system's own files is refused before
+// anything is renamed or written, whether the letter was opened under it (as
+// W hands MERIDOCK.DAT over) or it is typed at the prompt; the text is then
+// saved under another name.
+struct SystemFileCase {
+    const char* name;
+    const char* opened;  // the hand-off
+    const char* typed;   // over the name at the prompt; empty: left as is
+};
+
+class SystemFileSaveTest : public EditorFlow, public ::testing::WithParamInterface<SystemFileCase> {
+protected:
+    const std::vector<std::string> lines = {"Client file", "of the office"};
+    // Bytes that must stay as they are, loadable as a letter.
+    const std::string clientFile = linesFile(lines);
+};
+
+TEST_P(SystemFileSaveTest, IsRefusedAndNothingOnDiskChanges) {
+    folder.write("MERIDOCK.DAT", clientFile);
+    std::filesystem::create_symlink("MERIDOCK.DAT", folder.path() / "CLIENTS.LTR");
+    std::filesystem::create_hard_link(folder.path() / "MERIDOCK.DAT", folder.path() / "SAME.LTR");
+    std::string_view opened = GetParam().opened;
+    if (!std::string_view(GetParam().typed).empty()) folder.write(opened, linesFile(lines));
+    handOff(opened);
+    const std::string saveAs = "<Esc>S" + std::string(GetParam().typed) + "<Enter>";
+
+    EXPECT_FALSE(edit("<Down><Down>Added" + saveAs));
+    EXPECT_EQ(line(18), std::string(12, ' ') + "THAT NAME BELONGS TO A MERIDOCK FILE.....HIT ENTER TO TRY AGAIN");
+    EXPECT_EQ(attribute(18, 13), 0x0E);
+
+    // ENTER asks again; the text goes under a new name, the rest stays.
+    handOff(opened);
+    ASSERT_TRUE(edit("<Down><Down>Added" + saveAs + "<Enter>" + repeat("<Del>", 20) + "KEPT<Enter>"));
+    EXPECT_EQ(folder.read("KEPT"), linesFile({"Client file", "of the office", "Added"}));
+    EXPECT_EQ(folder.read("MERIDOCK.DAT"), clientFile);
+    EXPECT_EQ(std::filesystem::read_symlink(folder.path() / "CLIENTS.LTR"), "MERIDOCK.DAT");
+    EXPECT_EQ(std::filesystem::hard_link_count(folder.path() / "MERIDOCK.DAT"), 2u);
+    for (const char* absent : {"MERIDOCK.BAK", "CLIENTS.BAK", "SAME.BAK", "MERIMEMO.DAT", "LETTER.INF", "SCRNCTRL"})
+        EXPECT_FALSE(folder.exists(absent)) << absent;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SystemFileSaveTest,
+    ::testing::Values(SystemFileCase{"OpenedAsTheClientFile", "MERIDOCK.DAT", ""},
+                      SystemFileCase{"OpenedInSmallLetters", "meridock.dat", ""},
+                      SystemFileCase{"OpenedThroughALink", "CLIENTS.LTR", ""},
+                      SystemFileCase{"OpenedThroughAHardLink", "SAME.LTR", ""},
+                      SystemFileCase{"TypedInMixedCase", "A", "Meridock.Dat"},
+                      SystemFileCase{"TypedWithAFolder", "A", ".\\meridock.dat"},
+                      SystemFileCase{"TypedAsALink", "A", "clients.ltr"},
+                      SystemFileCase{"TypedMemoFileNotThereYet", "A", "MERIMEMO.DAT"},
+                      SystemFileCase{"TypedCatalogNotThereYet", "A", "letter.inf"},
+                      SystemFileCase{"TypedSettingsNotThereYet", "A", "ScrnCtrl"}),
+    [](const auto& info) { return info.param.name; });
+
 struct WrittenCase {
     const char* name;
     std::string keys;

@@ -1,6 +1,7 @@
 #include "editor/save_dialogue.h"
 
 #include "services/files/text_file.h"
+#include "services/files/system_files.h"
 
 #include <algorithm>
 #include <string_view>
@@ -33,6 +34,7 @@ constexpr PromptText kPrompt[] = {
 
 constexpr std::string_view kFileExists = "FILE ALREADY EXISTS.....HIT ENTER TO TRY ANOTHER NAME";
 constexpr std::string_view kNoName = "THE FILE NEEDS A NAME.....HIT ENTER TO TRY AGAIN";
+constexpr std::string_view kSystemFile = "THAT NAME BELONGS TO A MERIDOCK FILE.....HIT ENTER TO TRY AGAIN";
 constexpr std::string_view kNotWritten =
     "FILE COULD NOT BE WRITTEN.....HIT ENTER TO GO BACK TO THE LETTER";
 
@@ -83,6 +85,12 @@ bool saveLetter(Editor& editor) {
         askForName(editor);
         if (isBlank(editor.letterName)) {
             showMessageAndWait(editor, kNoName);
+            continue;
+        }
+        // Refused before anything else: even the letter's own name, when W
+        // opened the client file, would make a backup of it.
+        if (namesSystemFile(editor.letterName)) {
+            showMessageAndWait(editor, kSystemFile);
             continue;
         }
         if (editor.letterName != startingName) {
