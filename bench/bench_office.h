@@ -44,8 +44,8 @@ inline void fillIndexedFile(const std::filesystem::path& file, size_t recordLeng
                             const std::vector<std::string>& records) {
     {
         IndexedFile created(file.string(), recordLength);
-        if (!created.openUpdate().ok()) throw std::runtime_error("cannot create " + file.string());
-        created.close();
+        if (!created.openUpdate().ok() || !created.close().ok())
+            throw std::runtime_error("cannot create " + file.string());
     }
     insertRecords(file, records);
 }

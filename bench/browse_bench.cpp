@@ -86,7 +86,7 @@ struct BrowseBench {
     BrowseBench() {
         fs::current_path(clientFileFolder());
         registerClientScreens(s.programs);
-        state.files.open();
+        if (!state.files.open().ok()) throw std::runtime_error("cannot open the data files");
         list.start();
     }
     // Keys queued, the first one taken to the model updated (the others
@@ -170,9 +170,9 @@ void saveChangedClient(benchmark::State& state) {
     }
     if (b.s.backend.keysLeft() != 0) state.SkipWithError("the form did not take every key");
     ClientRecord saved = b.list.page().row(1);
-    b.state.files.clients.start(IndexedFile::Relation::Equal, saved.bytes);
-    b.state.files.clients.readNext(saved.bytes);
-    if (trimRight(saved.get(client::kComment)) != (flip ? "B" : "A"))
+    if (!b.state.files.clients.start(IndexedFile::Relation::Equal, saved.bytes).ok() ||
+        !b.state.files.clients.readNext(saved.bytes).ok() ||
+        trimRight(saved.get(client::kComment)) != (flip ? "B" : "A"))
         state.SkipWithError("the change was not saved");
 }
 BENCHMARK(saveChangedClient)->Unit(benchmark::kMicrosecond);

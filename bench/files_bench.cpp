@@ -225,7 +225,8 @@ struct Service {
     IndexedFile file{kServiceFile, kRecordLength};
     explicit Service(bool create) {
         if (create) fs::remove(benchFolder() / kServiceFile);
-        file.openUpdate();
+        if (!file.openUpdate().ok())
+            throw std::runtime_error("cannot open " + std::string(kServiceFile));
     }
 };
 

@@ -36,6 +36,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,7 +326,7 @@ std::map<std::string, std::string> readAll(const std::string& name, size_t lengt
     if (!file.openUpdate().ok()) return records;
     std::string record;
     while (file.readNext(record).ok()) records[record.substr(0, 20)] = record;
-    file.close();
+    if (!file.close().ok()) throw std::runtime_error("cannot close " + name);
     return records;
 }
 

@@ -103,7 +103,7 @@ struct PrintBench {
         s.programs.registerBuiltIn("TINTLIST", [](Services&) -> uint8_t { return 0; });
         setValue(2, "3");  // LABELS three across
         setValue(3, "N");  // PAUSING off
-        state.files.open();
+        if (!state.files.open().ok()) throw std::runtime_error("cannot open the data files");
     }
     ~PrintBench() {
         state.files.close();

@@ -49,9 +49,8 @@ void writeClientFile() {
 // The blank-name client with the lowest key, which start-up removes.
 void addLeftOver() {
     IndexedFile file("MERIDOCK.DAT", client::kLength);
-    file.openUpdate();
-    file.write(client("AAAA", "").bytes);
-    file.close();
+    if (!file.openUpdate().ok() || !file.write(client("AAAA", "").bytes).ok() || !file.close().ok())
+        throw std::runtime_error("cannot add the left-over client");
 }
 
 // A temporary office folder, the current directory for the whole run.

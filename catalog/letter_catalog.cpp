@@ -9,11 +9,12 @@
 #include "catalog/catalog_tables.h"
 #include "catalog/letter_record.h"
 #include "catalog/letter_saving.h"
+#include "office/hand_off.h"
 #include "services/base/office_file_names.h"
-#include "services/screen/key_wait.h"
-#include "services/files/numbered_file.h"
-#include "services/services.h"
 #include "services/base/supplied_files.h"
+#include "services/files/numbered_file.h"
+#include "services/screen/key_wait.h"
+#include "services/services.h"
 
 namespace meridock {
 
@@ -116,7 +117,9 @@ void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& 
                       brightStyle(colour::kYellow, colour::kRed));
         SaveResult result = saveLetter(name_, lines);
         if (result == SaveResult::Written) {
-            writeHandOff(name_);
+            // The letter is saved; without the hand-off (removed at the
+            // start) the editor is just not told of it.
+            static_cast<void>(writeHandOff(name_));
             return;
         }
         // Nothing was written and nothing was lost: the user picks another
@@ -150,8 +153,7 @@ std::optional<std::string> LetterCatalog::readLetter(int letter) const {
         return std::nullopt;
     std::string record;
     long number = 0;
-    bool found = file.start(letter).ok() && file.readNext(record, number).ok();
-    file.close();
+    const bool found = file.start(letter).ok() && file.readNext(record, number).ok();
     if (!found) return std::nullopt;
     return record;
 }

@@ -87,7 +87,7 @@ TEST(SuppliedLetterFile, ReadsAsNumberedRecordsOneToOneHundred) {
     }
     EXPECT_EQ(file.readNext(record, number), status::kEndOfFile);
     EXPECT_EQ(file.start(kLetters + 1), status::kNoRecord);
-    file.close();
+    EXPECT_EQ(file.close(), status::kSuccess);
 }
 
 TEST(SuppliedLetterFile, IsTheFileBuiltFromTheLetterTexts) {

@@ -16,12 +16,7 @@ namespace {
 constexpr size_t kLineLength = 80;
 constexpr size_t kLongestBackupStem = 11;
 
-bool fileExists(std::string_view name) {
-    TextFile file(kLineLength);
-    if (!file.openInput(name).ok()) return false;
-    file.close();
-    return true;
-}
+bool fileExists(std::string_view name) { return TextFile(kLineLength).openInput(name).ok(); }
 
 // Gives the existing file its backup name; an older backup is replaced.
 SaveResult keepAsBackup(std::string_view name) {
@@ -36,17 +31,6 @@ SaveResult keepAsBackup(std::string_view name) {
 }
 
 }  // namespace
-
-void removeHandOff() {
-    if (fileExists(kHandOffFileName)) TextFile::deleteFile(kHandOffFileName);
-}
-
-void writeHandOff(std::string_view letterFileName) {
-    TextFile file(kLineLength);
-    if (!file.openOutput(kHandOffFileName).ok()) return;
-    file.write(padRight(letterFileName, kLineLength));
-    file.close();
-}
 
 std::optional<std::string> backupName(std::string_view letterFileName) {
     std::string_view stem = letterFileName.substr(0, letterFileName.find_first_of(" ."));

@@ -6,14 +6,6 @@
 
 namespace meridock {
 
-// The hand-off file (kHandOffFileName): one 80-character line, the
-// 12-character name of the letter file and spaces.
-
-// Removes an earlier hand-off file, if there is one.
-void removeHandOff();
-// Writes the hand-off line naming the letter file.
-void writeHandOff(std::string_view letterFileName);
-
 // The backup name of a letter file by the editor's rule: the name's
 // characters before the first space or ".", and ".BAK". None when that stem
 // is longer than 11 characters.

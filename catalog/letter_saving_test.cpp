@@ -114,15 +114,5 @@ TEST(LetterSaving, ANameThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(std::filesystem::is_directory(office.path() / "FOLDER.LTR"));
 }
 
-TEST(LetterSaving, HandOffFileHoldsTheNameAloneAndIsRemovedAgain) {
-    OfficeFolder office;
-    writeHandOff("RNOTE012.LTR");
-    EXPECT_EQ(office.read("WHATLTR.FLE"), "RNOTE012.LTR\r\n");
-    removeHandOff();
-    EXPECT_FALSE(office.exists("WHATLTR.FLE"));
-    removeHandOff();  // nothing there: nothing happens
-    EXPECT_FALSE(office.exists("WHATLTR.FLE"));
-}
-
 }  // namespace
 }  // namespace meridock

@@ -81,7 +81,7 @@ struct OtherSession {
 struct ClientOffice {
     explicit ClientOffice(std::string_view keys = {}) : s(keys) {
         registerClientScreens(s.programs);
-        state.files.open();
+        EXPECT_TRUE(state.files.open().ok());
     }
 
     OfficeFolder folder;  // first: the current directory for the files below

@@ -120,23 +120,29 @@ void printClientReport(MainState& state, RunFor who) {
     Screen& screen = state.services.screen;
     if (!printerReady(screen)) return;
     Printer printer;
-    printer.openOutput("Meridock client report");
+    if (!openPrintJob(screen, printer, "Meridock client report")) return;
     int lineCount = 1;
     MemoRecord memo;
     RunOrder order(state, who);
-    while (auto client = order.next()) {
+    // The run stops at the first line that could not be printed.
+    bool printing = true;
+    auto keep = [&printing](FileStatus written) { printing = printing && written.ok(); };
+    while (printing) {
+        auto client = order.next();
+        if (!client) break;
         std::vector<std::string_view> memos = memoLines(state.files.memos, client->sortKey(), memo);
         lineCount += 3 + int(memos.size());
         if (lineCount > kPageLimit) {
-            printer.writeNewPage({});
+            keep(printer.writeNewPage({}));
             lineCount = 3 + int(memos.size());
         }
         std::vector<std::string> block = blockLines(*client);
         lineCount += int(block.size()) - 3;
-        for (const std::string& line : block) printer.write(line);
-        for (std::string_view text : memos) printer.write(PrintLine{}.at(column::kMemo, text).text);
+        for (const std::string& line : block) keep(printer.write(line));
+        for (std::string_view text : memos)
+            keep(printer.write(PrintLine{}.at(column::kMemo, text).text));
         ++lineCount;
-        printer.write({});
+        keep(printer.write({}));
     }
     closePrintJob(screen, printer);
 }

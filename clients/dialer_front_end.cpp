@@ -149,7 +149,7 @@ void dialClient(MainState& state, const ClientRecord& client) {
     screen.setCursor(kDialerLineAt.line - 1, kDialerLineAt.column - 1);
     programs.setCommandLine(std::string("TELRIG ") + *port + ' ' + digits);
     programs.runCommandLine();
-    state.files.open();
+    state.files.reopen();
 }
 
 }  // namespace meridock

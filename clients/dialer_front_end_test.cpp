@@ -48,7 +48,7 @@ struct TelrigRun {
 class DialerFrontEnd : public ::testing::Test {
 protected:
     DialerFrontEnd() {
-        state.files.open();
+        EXPECT_TRUE(state.files.open().ok());
         s.programs.registerBuiltIn("TELRIG", [this](Services& services) -> uint8_t {
             TelrigRun run{services.programs.commandLine(),
                           state.files.clients.isOpen(),

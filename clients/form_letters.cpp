@@ -34,6 +34,8 @@ constexpr std::string_view kMonths[] = {"January", "February", "March",     "Apr
 constexpr std::string_view kFilePrompt =
     "        Key the name of the letter file.    Choose from the list above.";
 constexpr std::string_view kInvalidFile = "Filename wasn't valid. Hit ENTER to try again.";
+constexpr std::string_view kLetterFileGone =
+    "The letter file can no longer be read. Hit ENTER now!";
 constexpr std::string_view kDatePrompt = "Alter or keep the above letter date. Hit ENTER when ready.";
 constexpr std::string_view kPrintingFor = "Printing letter for:";
 constexpr std::string_view kHaltNotice = "Any any key to halt printing letters.";
@@ -100,23 +102,26 @@ public:
         write(text, advance);
     }
 
-    void ejectSheet() { printer_.writeNewPage({}); }
+    void ejectSheet() { keep(printer_.writeNewPage({})); }
 
-private:
+    // False once a line could not be printed: the run stops there.
+    bool printing() const { return printing_; }
+
+  private:
     void newSheet() {
         if (settings_.pausing) {
             screen_.clearScreen();
             screen_.display({8, 17}, kNextSheet, kWhiteOnBlack);
             waitForEndingKey(screen_).isEsc();  // either answer goes on
         }
-        printer_.writeNewPage({});
+        keep(printer_.writeNewPage({}));
         linesOnSheet_ = 0;
         if (settings_.startLines != 0) {
-            printer_.writeAdvancing(settings_.startLines, {});
+            keep(printer_.writeAdvancing(settings_.startLines, {}));
             linesOnSheet_ += settings_.startLines;
         }
-        printer_.writeAdvancing(1, kContinued);
-        printer_.writeAdvancing(2, {});
+        keep(printer_.writeAdvancing(1, kContinued));
+        keep(printer_.writeAdvancing(2, {}));
         linesOnSheet_ += 3;
     }
 
@@ -130,10 +135,13 @@ private:
             for (char c : line) shifted[std::min(column++, kPrintLength - 1)] = c;
             line = std::move(shifted);
         }
-        printer_.writeAdvancing(advance, line);
+        keep(printer_.writeAdvancing(advance, line));
     }
 
+    void keep(FileStatus written) { printing_ = printing_ && written.ok(); }
+
     Printer& printer_;
+    bool printing_ = true;
     Screen& screen_;
     const LetterSettings& settings_;
     int linesOnSheet_ = 0;  // printer lines used on the sheet, advances included
@@ -155,7 +163,7 @@ void printLetter(LetterPrinter& out, const LetterSettings& settings, std::string
     out.print(salutationLine(settings.salutation, client), 3);
     out.print({}, 2);
     std::string line;
-    while (letterFile.isOpen() && letterFile.readNext(line).ok()) out.print(line, 1);
+    while (letterFile.readNext(line).ok()) out.print(line, 1);
     for (size_t n = 0; n < settings.closing.size(); ++n)
         out.print(settings.closing[n], n < 2 ? 3 : 1);  // SINCERE WORD and SINCERELY 1: room above
     out.ejectSheet();
@@ -238,16 +246,22 @@ void sendLetters(MainState& state, RunFor who) {
     if (!printerReady(screen)) return;  // the letter file closes with it
 
     Printer printer;
-    printer.openOutput("Meridock letters: " + std::string(trimRight(name)));
+    if (!openPrintJob(screen, printer, "Meridock letters: " + std::string(trimRight(name)))) return;
     const std::string date = askLetterDate(services);
     LetterPrinter out(printer, screen, settings);
     RunOrder order(state, who);
     while (auto client = order.next()) {
         if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;
         showPrintingFor(screen, *client);
-        if (!letterFile.isOpen()) letterFile.openInput(trimRight(name));
+        if (!letterFile.isOpen() && !letterFile.openInput(trimRight(name)).ok()) {
+            messageAndKey(screen, kLetterFileGone);  // no letter goes without its text
+            break;
+        }
         printLetter(out, settings, date, *client, letterFile);
-        letterFile.close();
+        // Closed so that the next letter reads it from its first line; a file
+        // that was only read loses nothing at close.
+        static_cast<void>(letterFile.close());
+        if (!out.printing()) break;
         if (who == RunFor::Tagged && !order.more()) break;
         if (settings.pausing && !goOnToNextLetter(screen, who, order)) break;
     }

@@ -88,7 +88,10 @@ public:
         if (any) print();
     }
 
-private:
+    // False once a line could not be printed: the run stops there.
+    bool printing() const { return printing_; }
+
+  private:
     void clear() {
         slots_.fill(emptyLabel());
         next_ = 0;
@@ -107,14 +110,17 @@ private:
                 size_t kept = std::min(width, lineLength_ - column);
                 line.replace(column, kept, slots_[slot][n], 0, kept);
             }
-            printer_.writeAdvancing(1, line);
+            keep(printer_.writeAdvancing(1, line));
         }
-        printer_.writeAdvancing(1, {});
+        keep(printer_.writeAdvancing(1, {}));
         clear();
         count_ = 1;
     }
 
+    void keep(FileStatus written) { printing_ = printing_ && written.ok(); }
+
     Printer& printer_;
+    bool printing_ = true;
     LabelGeometry geometry_;
     size_t lineLength_;
     std::array<Label, kSlots> slots_;
@@ -145,14 +151,15 @@ void printLabels(MainState& state, RunFor who) {
     screen.clearScreen();
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
     Printer printer;
-    printer.openOutput(kJobTitle);
+    if (!openPrintJob(screen, printer, kJobTitle)) return;
     const LabelGeometry geometry =
         labelGeometry(state.config.value(kPrinterLine)[0], state.config.value(kLabelsLine)[0]);
     bool onSheets = printer.setLabelLayout({geometry.across, geometry.width});
     LabelRow row(printer, geometry, onSheets);
     RunOrder order(state, who);
-    while (auto client = order.next()) {
-        if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;
+    while (row.printing()) {
+        auto client = order.next();
+        if (!client || (haltKeyPressed(screen) && !goOnAfterHalt(screen))) break;
         row.add(*client);
     }
     row.finish();

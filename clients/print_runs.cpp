@@ -89,8 +89,8 @@ bool haltKeyPressed(Screen& screen) {
     return true;
 }
 
-void closePrintJob(Screen& screen, Printer& printer) {
-    if (printer.close().ok()) return;
+namespace {
+void reportNotDelivered(Screen& screen, const Printer& printer) {
     screen.ringBell();
     const TextStyle style = brightStyle(colour::kWhite, colour::kBlack);
     screen.eraseLine(kProblemAt);
@@ -102,6 +102,17 @@ void closePrintJob(Screen& screen, Printer& printer) {
     messageAndKey(screen, kNotDelivered);
     screen.eraseLine(kProblemAt);
     screen.eraseLine(kKeptAt);
+}
+}  // namespace
+
+bool openPrintJob(Screen& screen, Printer& printer, std::string_view title) {
+    if (printer.openOutput(title).ok()) return true;
+    reportNotDelivered(screen, printer);
+    return false;
+}
+
+void closePrintJob(Screen& screen, Printer& printer) {
+    if (!printer.close().ok()) reportNotDelivered(screen, printer);
 }
 
 }  // namespace meridock

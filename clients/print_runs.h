@@ -55,6 +55,10 @@ bool printerReady(Screen& screen);
 // has been pressed (it is read, both halves of an extended key, and dropped).
 bool haltKeyPressed(Screen& screen);
 
+// Opens the run's print job. False when it cannot be opened, after saying so
+// as closePrintJob does: the run then ends before any client is visited.
+bool openPrintJob(Screen& screen, Printer& printer, std::string_view title);
+
 // Ends the print job. When the printer could not take it (it could not be
 // opened, written or delivered), says so on the screen and waits for a key,
 // so that a lost job never goes unnoticed.

@@ -232,6 +232,42 @@ TEST(PrintRuns, RefusedJobSaysWhyAndWhereItIsKept) {
     EXPECT_NE(office.folder.read("PRINTOUT/JOB0001.PRN").find("Delta Trust"), std::string::npos);
 }
 
+// A job that cannot even be opened is reported before any client is
+// visited: a letter run asks for no date and prints no letter, and every run
+// goes back after the message.
+TEST(PrintRuns, AJobThatCannotBeOpenedStopsTheRunAtOnce) {
+    const std::string kNotDelivered = "The print job could not be delivered. Hit ENTER now!";
+    for (std::string_view printer : {"folder:/proc/no-such-place", "nowhere"}) {
+        SCOPED_TRACE(std::string(printer));
+        RunOffice letters("letter.ltr<Enter><Enter>");
+        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        EXPECT_TRUE(runFlow([&] { sendLetters(letters.state, RunFor::Everyone); }));
+        EXPECT_EQ(letters.at(25, 18, 60), padRight(kNotDelivered, 60));
+        EXPECT_EQ(letters.dump().find("letter date"), std::string::npos) << letters.dump();
+
+        for (auto run : {printLabels, printClientReport}) {
+            RunOffice office("<Enter><Enter>");
+            replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+            EXPECT_FALSE(runFlow([&] { run(office.state, RunFor::Everyone); }));
+            EXPECT_EQ(office.s.backend.bells(), 1);
+        }
+    }
+}
+
+// A printer that takes no more lines (a full disk, a device gone) ends the
+// run at once: the letters after the first are not tried, and the job is
+// reported as not delivered.
+TEST(PrintRuns, AJobThatStopsTakingLinesEndsTheRun) {
+    RunOffice office("letter.ltr<Enter><Enter><Enter>");
+    office.configure(3, "Y");  // a pause after each letter, if the run went on
+    replaceCurrentSettings(Settings::parse("PRINTER=device:/dev/full"));
+    EXPECT_TRUE(runFlow([&] { sendLetters(office.state, RunFor::Everyone); }));
+    EXPECT_EQ(office.at(25, 18, 60),
+              padRight("The print job could not be delivered. Hit ENTER now!", 60));
+    EXPECT_EQ(office.dump().find("Ready to print next letter."), std::string::npos)
+        << office.dump();
+}
+
 TEST(PrintRuns, DeliveredJobSaysNothing) {
     RunOffice office("<F1>R<Enter>");
     replaceCurrentSettings(Settings::parse("PRINTER=command:cat > spooled.prn"));

@@ -136,7 +136,7 @@ TEST(TagList, DeleteRemovesTaggedClientsAndMemosAndSkipsMissingOnes) {
 TEST(TagList, ClientDeletedEarlierStillShows) {
     TaggedOffice office(2);
     ClientRecord gone = TaggedOffice::client(0);
-    office.state.files.clients.deleteRecord(gone.bytes);
+    ASSERT_TRUE(office.state.files.clients.deleteRecord(gone.bytes).ok());
     office.list("", true);
     EXPECT_EQ(office.shownName(3), TaggedOffice::name(0));
 }

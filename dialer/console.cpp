@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "services/terminal/raw_mode.h"
+
 namespace meridock {
 
 namespace {
@@ -34,12 +36,9 @@ bool moreWithin(int fd, int milliseconds) {
 TerminalConsole::TerminalConsole(int inputFd, int outputFd) : input_(inputFd), output_(outputFd) {
     termios settings{};
     if (tcgetattr(input_, &settings) != 0) return;
-    saved_ = settings;
-    settings.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    settings.c_iflag &= ~(IXON | ICRNL);
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    tcsetattr(input_, TCSANOW, &settings);
+    // A terminal that keeps its line mode is left as it was: nothing to give
+    // back at the end.
+    if (setTerminalMode(input_, keyAtATimeMode(settings))) saved_ = settings;
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -98,7 +98,7 @@ struct FrontEndOffice {
         replaceCurrentSettings(Settings::load(office.path()));
         s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
         state.config.lines[13].replace(16, 1, "2");
-        state.files.open();
+        EXPECT_TRUE(state.files.open().ok());
         client.set(client::kName, "John Smith");
         client.set(client::kHomePhone, "555-0199");
     }

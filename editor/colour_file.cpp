@@ -30,8 +30,9 @@ void writeColourFile(int colour) {
     char line[16];
     std::snprintf(line, sizeof line, "%.*s%02d", static_cast<int>(kColourLabel.size()),
                   kColourLabel.data(), colour);
-    file.write(line);
-    file.close();
+    // A preference only: one that cannot be kept leaves the file as it was
+    // (an unfinished file is discarded), and the next start finds that.
+    if (file.write(line).ok()) static_cast<void>(file.close());
 }
 
 }  // namespace
@@ -46,7 +47,6 @@ void readColourFile(Editor& editor) {
         editor.colour = colourNumberOf(line);
         editor.savedColour = editor.colour;
     }
-    file.close();
 }
 
 void leaveEditor(Editor& editor) {

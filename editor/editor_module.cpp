@@ -17,6 +17,7 @@
 #include "editor/rescue.h"
 #include "editor/screen_cells.h"
 #include "services/base/cp437.h"
+#include "office/hand_off.h"
 #include "services/base/fixed_text.h"
 #include "services/programs/programs.h"
 #include "services/screen/key_wait.h"

@@ -13,19 +13,8 @@
 namespace meridock::qe {
 
 namespace {
-constexpr size_t kHandOffNameLength = 12;
 constexpr size_t kMaxBackupStem = 11;
 }  // namespace
-
-std::optional<std::string> takeHandOff() {
-    TextFile file(kRecordLength);
-    if (!file.openInput(kHandOffFileName).ok()) return std::nullopt;
-    std::string record;
-    if (file.readNext(record).atEnd()) return std::nullopt;
-    file.close();
-    TextFile::deleteFile(kHandOffFileName);
-    return record.substr(0, kHandOffNameLength);
-}
 
 LoadResult loadLetter(std::string_view name, TextBuffer& text) {
     text.clear();
@@ -60,9 +49,7 @@ bool writeLetter(std::string_view name, const TextBuffer& text) {
 
 bool fileOpens(std::string_view name) {
     TextFile file(kRecordLength);
-    if (!file.openInput(name).ok()) return false;
-    file.close();
-    return true;
+    return file.openInput(name).ok();
 }
 
 std::optional<std::string> backupNameFor(std::string_view name) {

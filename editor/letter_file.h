@@ -12,11 +12,6 @@ namespace meridock::qe {
 constexpr size_t kRecordLength = 100;
 constexpr size_t kNameLength = 20;  // a letter file name as the editor holds it
 
-// The name in characters 1-12 of the first line of WHATLTR.FLE, which is
-// then deleted. Nothing (and the file left alone) when it cannot be opened
-// or is empty.
-std::optional<std::string> takeHandOff();
-
 enum class LoadResult { Loaded, NotOpened, TooWide, TooLong };
 
 // Reads the letter into the cleared buffer. A line with anything but spaces

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 previous = number;
             }
         }
-        file.close();
+        fuzz::check(file.close().ok(), "a file read closes");
     }
     return 0;
 }

@@ -447,12 +447,20 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
         return kNothingDone;
     }
     const Counts& counts = importer.counts();
+    bool unfinishedLog = false;
     if (!options.dryRun) {
-        if (importer.madeChanges()) {
-            log.end(ImportEnd::Done);
+        if (!importer.madeChanges()) {
+            removeLog(log.path());
+        } else if (log.end(ImportEnd::Done)) {
             out << "log: " << log.path().string() << '\n';
         } else {
+            // A log without its end reads as an import cut off, which the next
+            // run would take back: the import stays, without its log.
+            unfinishedLog = true;
             removeLog(log.path());
+            err << "meridock-io: the import log could not be finished"
+                << (fs::exists(log.path()) ? "; the next run of meridock or meridock-io takes this import back\n"
+                                           : " and is removed; the import stays but cannot be undone\n");
         }
     }
     out << (options.dryRun ? "dry run, nothing changed: " : "") << count(counts.added, "client", "clients")
@@ -460,7 +468,7 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
         << (options.dryRun ? " would be updated, " : " updated, ") << counts.existing
         << " existing left as they are, " << counts.unchanged << " already as imported, "
         << count(counts.bad, "row", "rows") << " skipped\n";
-    return counts.bad > 0 ? kDoneWithProblems : kDone;
+    return counts.bad > 0 || unfinishedLog ? kDoneWithProblems : kDone;
 }
 
 int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
@@ -492,10 +500,13 @@ int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
     out << "undoing " << log.path.string() << (log.source.empty() ? "" : " (" + log.source + ")")
         << (cutOff ? ", an import that was cut off" : "") << '\n';
     TakeBackCounts counts = takeBack(files, log.path, dryRun, out, err);
-    if (!dryRun && !counts.failed) endImportLog(log.path, cutOff ? ImportEnd::TakenBack : ImportEnd::Undone);
+    // Not marked, the log is found again; what it lists is taken back already.
+    const bool unmarked =
+        !dryRun && !counts.failed && !endImportLog(log.path, cutOff ? ImportEnd::TakenBack : ImportEnd::Undone);
+    if (unmarked) err << "meridock-io: the import log could not be marked; its changes are taken back\n";
     out << (dryRun ? "dry run, nothing changed: " : "") << takeBackSummary(counts, dryRun, cutOff) << '\n';
     if (counts.failed) return kNothingDone;
-    return counts.left > 0 ? kDoneWithProblems : kDone;
+    return counts.left > 0 || unmarked ? kDoneWithProblems : kDone;
 }
 
 CutOffImports takeBackCutOffImports(std::ostream& out) {

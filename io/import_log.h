@@ -51,7 +51,7 @@ public:
     // Adds the changes and makes them durable.
     bool append(const std::vector<LoggedChange>& changes);
     // Adds the end line and makes it durable.
-    bool end(ImportEnd how);
+    [[nodiscard]] bool end(ImportEnd how);
     const std::filesystem::path& path() const { return path_; }
 
 private:
@@ -89,7 +89,7 @@ private:
 std::vector<ImportLogInfo> importLogs(std::string& error);
 
 // Marks a log's end (for a log no writer holds) and makes it durable.
-bool endImportLog(const std::filesystem::path& path, ImportEnd how);
+[[nodiscard]] bool endImportLog(const std::filesystem::path& path, ImportEnd how);
 
 // Holds a log that was cut off for as long as this object lives, so that
 // two programs do not take it back at once; false from hold() while the

@@ -43,11 +43,13 @@ inline ClientEntry company(Fields fields, std::initializer_list<std::string_view
 // the current directory.
 inline void storeEntries(const std::vector<ClientEntry>& entries) {
     IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
-    clients.openUpdate();
-    memos.openUpdate();
+    ASSERT_TRUE(clients.openUpdate().ok());
+    ASSERT_TRUE(memos.openUpdate().ok());
     for (const ClientEntry& e : entries) {
-        clients.write(e.client.bytes);
-        if (e.hasMemo) memos.write(e.memo.bytes);
+        ASSERT_TRUE(clients.write(e.client.bytes).ok());
+        if (e.hasMemo) {
+            ASSERT_TRUE(memos.write(e.memo.bytes).ok());
+        }
     }
 }
 

@@ -42,7 +42,7 @@ std::optional<std::string> OfficeFiles::open(Missing missing) {
     if (!opened.ok()) return openFailure("client file", clients_.name(), opened);
     opened = memos_.openUpdate();
     if (!opened.ok()) {
-        clients_.close();
+        static_cast<void>(clients_.close());  // nothing was done with it
         return openFailure("memo file", memos_.name(), opened);
     }
     return std::nullopt;

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <limits>
 
+#include "services/terminal/raw_mode.h"
+
 namespace meridock {
 namespace {
 
@@ -51,14 +53,10 @@ Terminal::Terminal() {
     for (int signal : kEndingSignals) std::signal(signal, onEndingSignal);
     std::signal(SIGPIPE, SIG_IGN);
     if (!isatty(kInput) || tcgetattr(kInput, &savedMode) != 0) return;
+    // A terminal that keeps its line mode is read as any other input.
+    if (!setTerminalMode(kInput, keyAtATimeMode(savedMode))) return;
     isTerminal_ = true;
     modeSaved = 1;
-    termios mode = savedMode;
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    tcsetattr(kInput, TCSANOW, &mode);
 }
 
 Terminal::~Terminal() {

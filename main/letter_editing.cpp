@@ -3,13 +3,12 @@
 #include <string>
 
 #include "clients/letter_file_prompt.h"
+#include "clients/message_line.h"
 #include "office/data_files.h"
-#include "services/base/office_file_names.h"
-#include "services/screen/key_wait.h"
+#include "office/hand_off.h"
 #include "office/main_state.h"
-#include "services/base/fixed_text.h"
+#include "services/screen/key_wait.h"
 #include "services/services.h"
-#include "services/files/text_file.h"
 
 namespace meridock {
 
@@ -17,15 +16,7 @@ namespace {
 
 constexpr std::string_view kPromptLine24 =
     "        Key letter filename.  Choose from list above or give \"new\" name.";
-
-// One line: the 12-character name and 68 spaces.
-void writeHandOff(std::string_view letterFileName) {
-    TextFile file(80);
-    if (file.openOutput(kHandOffFileName).ok()) {
-        file.write(padRight(letterFileName, 80));
-        file.close();
-    }
-}
+constexpr std::string_view kHandOffFailed = "WHATLTR.FLE could not be written. Hit ENTER now!";
 
 }  // namespace
 
@@ -41,7 +32,11 @@ void editLetter(MainState& state) {
         showSpecialFileRefusal(screen);
         readParkedKey(screen);
     }
-    writeHandOff(state.letterFileName);
+    // Without the hand-off the editor would not know the letter.
+    if (!writeHandOff(state.letterFileName)) {
+        messageAndKey(screen, kHandOffFailed);
+        return;
+    }
     state.returnCode = callModuleWithDataFilesClosed(programs, state.files, "QEWP");
 }
 

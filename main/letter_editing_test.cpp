@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "clients/letter_file_prompt.h"
 #include "main/main_flow_test_support.h"
 #include "services/base/fixed_text.h"
@@ -22,10 +24,8 @@ void probeEditor(MainProgramRun& run, EditorProbe& probe) {
     run.module("QEWP", [&probe](Services&) {
         probe.called();
         TextFile file(80);
-        if (file.openInput("WHATLTR.FLE").ok()) {
-            file.readNext(probe.handOff);
-            file.close();
-        }
+        if (file.openInput("WHATLTR.FLE").ok() && !file.readNext(probe.handOff).ok())
+            probe.handOff = "(no line)";
         return 0;
     });
 }
@@ -73,6 +73,20 @@ TEST(LetterEditing, HandOffInCapitals) {
         EXPECT_EQ(probe.handOff, padRight(c.handedOver, 80));
         EXPECT_EQ(run.office.read("WHATLTR.FLE"), std::string(c.handedOver) + "\r\n");
     }
+}
+
+// A hand-off that cannot be written: said so, and the editor is not called
+// (it would open no letter, or an older one).
+TEST(LetterEditing, AHandOffThatCannotBeWrittenCallsNothing) {
+    MainProgramRun run("Wnotes.ltr<Enter>");
+    run.configured();
+    std::filesystem::create_directory(run.office.path() / "WHATLTR.FLE");
+    EditorProbe probe;
+    probeEditor(run, probe);
+    run.run();
+    EXPECT_TRUE(run.keysRanOut);
+    EXPECT_EQ(probe.calls, 0);
+    EXPECT_EQ(run.s.line(25).substr(17, 48), "WHATLTR.FLE could not be written. Hit ENTER now!");
 }
 
 // ESC, or ENTER on a blank name, goes back to the menu without the editor.

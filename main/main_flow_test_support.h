@@ -66,7 +66,7 @@ inline std::vector<std::string> keysOf(std::string_view name, size_t recordLengt
     std::string record(recordLength, ' ');
     if (file.start(IndexedFile::Relation::NotLess, record).ok())
         while (file.readNext(record).ok()) keys.emplace_back(trimRight(record.substr(0, 20)));
-    file.close();
+    EXPECT_EQ(file.close(), status::kSuccess);
     return keys;
 }
 

@@ -272,8 +272,8 @@ void writeClients(const std::vector<ClientRecord>& clients, const std::vector<Me
     ASSERT_TRUE(memoFile.openUpdate().ok());
     for (const ClientRecord& c : clients) ASSERT_TRUE(clientFile.write(c.bytes).ok());
     for (const MemoRecord& m : memos) ASSERT_TRUE(memoFile.write(m.bytes).ok());
-    clientFile.close();
-    memoFile.close();
+    ASSERT_TRUE(clientFile.close().ok());
+    ASSERT_TRUE(memoFile.close().ok());
 }
 
 // A first client with a blank NAME goes at start-up, with its memo; a

@@ -124,7 +124,6 @@ bool loadReadMe(ReadMeText& text) {
         n = std::min(n + 3, ReadMeText::kMaxLines);
         text.lines[n - 1] = std::string(20, ' ') + std::string(kEndMarker) + std::string(24, ' ');
         text.count = n;
-        file.close();
     }
     return opened;
 }

@@ -53,7 +53,7 @@ void runProgramByName(MainState& state) {
     programs.setCommandLine(trimRight(name));
     programs.runCommandLine();
     waitAfterTheProgram(screen);
-    state.files.open();
+    state.files.reopen();
 }
 
 }  // namespace meridock

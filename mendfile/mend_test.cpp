@@ -55,7 +55,7 @@ std::map<std::string, std::string> makeClientFile(int count) {
         records[record.substr(0, 20)] = record;
     }
     EXPECT_TRUE(file.commitBatch().ok());
-    (void)file.close();
+    EXPECT_TRUE(file.close().ok());
     return records;
 }
 
@@ -68,7 +68,7 @@ std::pair<FileStatus, std::map<std::string, std::string>> readBack(const Indexed
     if (!opened.ok()) return {opened, records};
     std::string record(shape.recordLength, ' ');
     while (file.readNext(record).ok()) records[record.substr(0, 20)] = record;
-    file.close();
+    EXPECT_TRUE(file.close().ok());
     return {opened, records};
 }
 
@@ -200,8 +200,8 @@ TEST(Mendfile, AFileOfAnotherLayoutIsKeptAside) {
     {
         IndexedFile other("MERIMEMO.DAT", client::kLength);  // client records under the memo name
         ASSERT_TRUE(other.openUpdate().ok());
-        other.write(clientRecord(1));
-        other.close();
+        ASSERT_TRUE(other.write(clientRecord(1)).ok());
+        ASSERT_TRUE(other.close().ok());
     }
     MendResult result = mendFile(folder.path(), kMemos);
     EXPECT_EQ(result.outcome, Outcome::Mended);
@@ -217,12 +217,14 @@ TEST(Mendfile, TheLogOfAKilledRunCountsAndStaysForMeridock) {
     pid_t child = fork();
     if (child == 0) {
         IndexedFile file("MERIDOCK.DAT", client::kLength);
-        file.openUpdate();
-        for (int n = 11; n <= 15; ++n) file.write(clientRecord(n));
+        if (!file.openUpdate().ok()) _exit(1);
+        for (int n = 11; n <= 15; ++n)
+            if (!file.write(clientRecord(n)).ok()) _exit(1);
         _exit(0);  // no close
     }
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(folder.exists("MERIDOCK.DAT-wal"));
     std::string file = bytesOf("MERIDOCK.DAT"), log = bytesOf("MERIDOCK.DAT-wal");
     MendResult result = mendFile(folder.path(), kClients);
@@ -242,15 +244,14 @@ TEST(Mendfile, AFileHeldByARunningProgramIsLeftAlone) {
     pid_t child = fork();
     if (child == 0) {
         IndexedFile file("MERIDOCK.DAT", client::kLength);
-        file.openUpdate();
-        char c = 'r';
+        char c = file.openUpdate().ok() ? 'r' : 'x';
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
-        file.close();
-        _exit(0);
+        _exit(file.close().ok() ? 0 : 1);
     }
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r') << "the running program opened the file";
     MendResult result = mendFile(folder.path(), kClients);
     EXPECT_EQ(result.outcome, Outcome::InUse);
     EXPECT_EQ(result.text("MERIDOCK.DAT"),
@@ -430,8 +431,8 @@ TEST(Mendfile, RecordsNotFiledUnderTheirOwnSortKeyAreReportedAndRefiled) {
         ASSERT_TRUE(clients.write(client(smith, "John Smith")).ok());
         ASSERT_TRUE(clients.write(client(ray, "Bob Ray")).ok());
         ASSERT_TRUE(memos.write(memoOf(smith, "John's memo")).ok());
-        clients.close();
-        memos.close();
+        ASSERT_TRUE(clients.close().ok());
+        ASSERT_TRUE(memos.close().ok());
     }
     // Ann Lee filed under "ZED", her SORT-KEY field saying SMITH JOHN: the
     // list shows her, ENTER would open John Smith. A second Bob Ray under

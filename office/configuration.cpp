@@ -97,7 +97,6 @@ bool loadConfigFile(Configuration& config) {
     if (!file.openInput(kConfigurationFileName).ok()) return false;
     std::string line;
     for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) config.lines[n] = line;
-    file.close();
     return true;
 }
 

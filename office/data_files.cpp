@@ -20,7 +20,7 @@ FileStatus DataFiles::open() {
     const FileStatus memo = memos.openUpdate();
     if (!memo.ok()) {
         reason_ = memos.lastReason();
-        (void)clients.close();
+        static_cast<void>(clients.close());  // nothing was done with it
         return memo;
     }
     open_ = true;
@@ -66,7 +66,7 @@ int callModuleWithDataFilesClosed(Programs& programs, DataFiles& files, std::str
     files.close();
     const int returnCode = static_cast<int16_t>(programs.callModule(module));
     programs.releaseModule(module);
-    (void)files.open();
+    files.reopen();
     return returnCode;
 }
 

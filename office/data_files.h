@@ -23,6 +23,10 @@ class DataFiles {
     // Opens both for update. On a failure neither stays open and the status
     // of the file that failed is given.
     FileStatus open();
+    // The first try at opening both again after a module or program ran
+    // with them closed. A failure leaves them closed, isOpen() false:
+    // reopenDataFiles then tells the agent and tries again.
+    void reopen() { static_cast<void>(open()); }
     // Closes both (a file already closed is left as it is).
     void close();
     // Whether both are open.
@@ -44,7 +48,7 @@ bool reopenDataFiles(Screen& screen, DataFiles& files);
 
 // Calls a module of the program ("RN", "QEWP") with the data files closed:
 // closes them, calls the module, releases it so that its next call starts
-// afresh, and opens the files again. Gives the module's result (the
+// afresh, and opens the files again (as reopen does). Gives the module's result (the
 // program's exit code, a signed 16-bit number).
 int callModuleWithDataFilesClosed(Programs& programs, DataFiles& files, std::string_view module);
 

@@ -280,7 +280,7 @@ TEST(HostileFiles, AFullDisk) {
     ClientRecord r;
     r.set(client::kSortKey, "ZED ZORN");
     EXPECT_TRUE(clients.write(r.bytes).ok()) << clients.lastStatus().text();
-    clients.close();
+    EXPECT_TRUE(clients.close().ok());
     fs::current_path(folder.path());
 }
 

@@ -5,7 +5,7 @@ namespace meridock {
 
 // The two-character status of every file operation. The modules look at the
 // first character: '0' success, '1' end of file, '2' invalid key.
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
     char code[2] = {'0', '0'};
 
     constexpr FileStatus() = default;

@@ -211,37 +211,96 @@ TEST_P(RecordFileTest, StatusOfEveryOperation) {
     };
     std::string rec;
     const Case cases[] = {
-        {"open when open", true, [](IndexedFile& f) { return f.openUpdate(); }, status::kAlreadyOpen},
+        {"open when open", true, [](IndexedFile& f) { return f.openUpdate(); },
+         status::kAlreadyOpen},
         {"close when closed", false, [](IndexedFile& f) { return f.close(); }, status::kNotOpen},
-        {"start when closed", false, [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kNotOpen},
-        {"read next when closed", false, [&](IndexedFile& f) { return f.readNext(rec); }, status::kNotOpen},
-        {"read previous when closed", false, [&](IndexedFile& f) { return f.readPrevious(rec); }, status::kNotOpen},
-        {"write when closed", false, [](IndexedFile& f) { return f.write(record("C")); }, status::kNotOpen},
-        {"rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B")); }, status::kNotOpen},
-        {"delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B")); }, status::kNotOpen},
-        {"read by key when closed", false, [&](IndexedFile& f) { rec = record("B"); return f.read(rec); }, status::kNotOpen},
-        {"checked rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B"), record("B", "body of B")); }, status::kNotOpen},
-        {"checked delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B"), record("B", "body of B")); }, status::kNotOpen},
-        {"change of key when closed", false, [](IndexedFile& f) { return f.changeKey(record("C"), record("B", "body of B")); }, status::kNotOpen},
-        {"read by key, found", true, [&](IndexedFile& f) { rec = record("D"); return f.read(rec); }, status::kSuccess},
-        {"read by key, missing", true, [&](IndexedFile& f) { rec = record("C"); return f.read(rec); }, status::kNoRecord},
-        {"start equal, found", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kSuccess},
-        {"start equal, missing", true, [](IndexedFile& f) { return f.start(Relation::Equal, record("C")); }, status::kNoRecord},
-        {"start greater, found", true, [](IndexedFile& f) { return f.start(Relation::Greater, record("B")); }, status::kSuccess},
-        {"start greater than the last", true, [](IndexedFile& f) { return f.start(Relation::Greater, record("D")); }, status::kNoRecord},
-        {"start not less, found", true, [](IndexedFile& f) { return f.start(Relation::NotLess, record("C")); }, status::kSuccess},
-        {"start not less, past the last", true, [](IndexedFile& f) { return f.start(Relation::NotLess, record("E")); }, status::kNoRecord},
-        {"start less, found", true, [](IndexedFile& f) { return f.start(Relation::Less, record("C")); }, status::kSuccess},
-        {"start less than the smallest", true, [](IndexedFile& f) { return f.start(Relation::Less, record("B")); }, status::kNoRecord},
-        {"read next at the end", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("D")); f.readNext(rec); return f.readNext(rec); }, status::kEndOfFile},
-        {"read previous before the first", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("B")); f.readPrevious(rec); return f.readPrevious(rec); }, status::kEndOfFile},
-        {"read after a failed start", true, [&](IndexedFile& f) { f.start(Relation::Equal, record("C")); return f.readNext(rec); }, status::kEndOfFile},
-        {"write a new key", true, [](IndexedFile& f) { return f.write(record("C")); }, status::kSuccess},
-        {"write an existing key", true, [](IndexedFile& f) { return f.write(record("B")); }, status::kDuplicateKey},
-        {"rewrite an existing key", true, [](IndexedFile& f) { return f.rewrite(record("B", "new")); }, status::kSuccess},
-        {"rewrite a missing key", true, [](IndexedFile& f) { return f.rewrite(record("C")); }, status::kNoRecord},
-        {"delete an existing key", true, [](IndexedFile& f) { return f.deleteRecord(record("D")); }, status::kSuccess},
-        {"delete a missing key", true, [](IndexedFile& f) { return f.deleteRecord(record("C")); }, status::kNoRecord},
+        {"start when closed", false,
+         [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kNotOpen},
+        {"read next when closed", false, [&](IndexedFile& f) { return f.readNext(rec); },
+         status::kNotOpen},
+        {"read previous when closed", false, [&](IndexedFile& f) { return f.readPrevious(rec); },
+         status::kNotOpen},
+        {"write when closed", false, [](IndexedFile& f) { return f.write(record("C")); },
+         status::kNotOpen},
+        {"rewrite when closed", false, [](IndexedFile& f) { return f.rewrite(record("B")); },
+         status::kNotOpen},
+        {"delete when closed", false, [](IndexedFile& f) { return f.deleteRecord(record("B")); },
+         status::kNotOpen},
+        {"read by key when closed", false,
+         [&](IndexedFile& f) {
+             rec = record("B");
+             return f.read(rec);
+         },
+         status::kNotOpen},
+        {"checked rewrite when closed", false,
+         [](IndexedFile& f) { return f.rewrite(record("B"), record("B", "body of B")); },
+         status::kNotOpen},
+        {"checked delete when closed", false,
+         [](IndexedFile& f) { return f.deleteRecord(record("B"), record("B", "body of B")); },
+         status::kNotOpen},
+        {"change of key when closed", false,
+         [](IndexedFile& f) { return f.changeKey(record("C"), record("B", "body of B")); },
+         status::kNotOpen},
+        {"read by key, found", true,
+         [&](IndexedFile& f) {
+             rec = record("D");
+             return f.read(rec);
+         },
+         status::kSuccess},
+        {"read by key, missing", true,
+         [&](IndexedFile& f) {
+             rec = record("C");
+             return f.read(rec);
+         },
+         status::kNoRecord},
+        {"start equal, found", true,
+         [](IndexedFile& f) { return f.start(Relation::Equal, record("B")); }, status::kSuccess},
+        {"start equal, missing", true,
+         [](IndexedFile& f) { return f.start(Relation::Equal, record("C")); }, status::kNoRecord},
+        {"start greater, found", true,
+         [](IndexedFile& f) { return f.start(Relation::Greater, record("B")); }, status::kSuccess},
+        {"start greater than the last", true,
+         [](IndexedFile& f) { return f.start(Relation::Greater, record("D")); }, status::kNoRecord},
+        {"start not less, found", true,
+         [](IndexedFile& f) { return f.start(Relation::NotLess, record("C")); }, status::kSuccess},
+        {"start not less, past the last", true,
+         [](IndexedFile& f) { return f.start(Relation::NotLess, record("E")); }, status::kNoRecord},
+        {"start less, found", true,
+         [](IndexedFile& f) { return f.start(Relation::Less, record("C")); }, status::kSuccess},
+        {"start less than the smallest", true,
+         [](IndexedFile& f) { return f.start(Relation::Less, record("B")); }, status::kNoRecord},
+        {"read next at the end", true,
+         [&](IndexedFile& f) {
+             EXPECT_TRUE(f.start(Relation::Equal, record("D")).ok());
+             EXPECT_TRUE(f.readNext(rec).ok());
+             return f.readNext(rec);
+         },
+         status::kEndOfFile},
+        {"read previous before the first", true,
+         [&](IndexedFile& f) {
+             EXPECT_TRUE(f.start(Relation::Equal, record("B")).ok());
+             EXPECT_TRUE(f.readPrevious(rec).ok());
+             return f.readPrevious(rec);
+         },
+         status::kEndOfFile},
+        {"read after a failed start", true,
+         [&](IndexedFile& f) {
+             EXPECT_EQ(f.start(Relation::Equal, record("C")), status::kNoRecord);
+             return f.readNext(rec);
+         },
+         status::kEndOfFile},
+        {"write a new key", true, [](IndexedFile& f) { return f.write(record("C")); },
+         status::kSuccess},
+        {"write an existing key", true, [](IndexedFile& f) { return f.write(record("B")); },
+         status::kDuplicateKey},
+        {"rewrite an existing key", true,
+         [](IndexedFile& f) { return f.rewrite(record("B", "new")); }, status::kSuccess},
+        {"rewrite a missing key", true, [](IndexedFile& f) { return f.rewrite(record("C")); },
+         status::kNoRecord},
+        {"delete an existing key", true, [](IndexedFile& f) { return f.deleteRecord(record("D")); },
+         status::kSuccess},
+        {"delete a missing key", true, [](IndexedFile& f) { return f.deleteRecord(record("C")); },
+         status::kNoRecord},
         {"close when open", true, [](IndexedFile& f) { return f.close(); }, status::kSuccess},
     };
     for (const Case& c : cases) {
@@ -647,7 +706,11 @@ TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     auto otherLayout = [] {
-        { IndexedFile memo("MEMO.DAT", 500); memo.openUpdate(); memo.write(record("A")); }
+        {
+            IndexedFile memo("MEMO.DAT", 500);
+            EXPECT_TRUE(memo.openUpdate().ok());
+            EXPECT_TRUE(memo.write(record("A")).ok());
+        }
         std::ifstream in("MEMO.DAT", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
@@ -832,8 +895,8 @@ TEST_P(RecordFileTest, AcknowledgedChangesSurviveKillNine) {
             for (int n = 0; n < int(ops.size()); ++n) {
                 const Operation& op = ops[n];
                 // Leave a read under way, as the browse list does.
-                file.start(Relation::NotLess, record(""));
-                file.readNext(rec);
+                if (file.start(Relation::NotLess, record("")).ok() && !file.readNext(rec).ok())
+                    _exit(1);
                 std::string r = record(crashKey(op.key), op.kind == 'W' ? "first" : "second");
                 FileStatus done = op.kind == 'W' ? file.write(r) : op.kind == 'R' ? file.rewrite(r) : file.deleteRecord(r);
                 if (!done.ok() || ::write(acks[1], &n, sizeof n) != sizeof n) _exit(1);

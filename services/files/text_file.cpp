@@ -38,8 +38,12 @@ std::string expandTabs(std::string_view line) {
 
 TextFile::TextFile(size_t recordLength) : recordLength_(recordLength) {}
 
+// A file still open for output was left on an early exit: its lines are not
+// complete, so the old file stays and the new one goes.
 TextFile::~TextFile() {
-    if (file_) close();
+    if (!file_) return;
+    std::fclose(file_);
+    if (output_) ::unlink(temporary_.c_str());
 }
 
 FileStatus TextFile::openInput(std::string_view name) {
@@ -117,8 +121,8 @@ FileStatus TextFile::close() {
         ::unlink(temporary_.c_str());
         return status::kIoError;
     }
-    syncDirectory(fs::path(path_).parent_path());
-    return status::kSuccess;
+    // Without the folder on disk the new file may yet turn out to be the old.
+    return syncDirectory(fs::path(path_).parent_path()) ? status::kSuccess : status::kIoError;
 }
 
 FileStatus TextFile::readNext(std::string& record) {

@@ -22,7 +22,10 @@ namespace meridock {
 //
 // Writing: the record without trailing spaces, then CR LF. The lines go to a
 // new file beside the old one that replaces it at close; until then, and when
-// a write or the close fails, the old file stays as it was.
+// a write or the close fails before the replacement, the old file stays as it
+// was. A file destroyed while open for output is discarded, never published.
+// Close gives "9x" as well when the new file took the old one's place but the
+// folder could not be synced (it may not survive a crash).
 class TextFile {
 public:
     explicit TextFile(size_t recordLength = 80);

@@ -28,7 +28,7 @@ std::vector<std::string> readAll(std::string_view name, size_t length, FileStatu
     FileStatus read;
     while ((read = file.readNext(record)).ok()) records.push_back(record);
     if (end) *end = read;
-    file.close();
+    EXPECT_EQ(file.close(), status::kSuccess);
     return records;
 }
 
@@ -115,14 +115,57 @@ TEST(TextFileTest, FailedWriteKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &limit);  // as a full disk would
         TextFile file;
         if (!file.openOutput("MERIDOCK.CFG").ok()) _exit(1);
-        for (int n = 0; n < 1000; ++n) file.write(padded("A LINE THAT DOES NOT FIT"));
-        _exit(file.close().first() == '9' ? 0 : 2);
+        bool refused = false;
+        for (int n = 0; n < 1000; ++n)
+            refused = !file.write(padded("A LINE THAT DOES NOT FIT")).ok() || refused;
+        _exit(refused && file.close().first() == '9' ? 0 : 2);
     }
     int result = 0;
     waitpid(child, &result, 0);
     ASSERT_TRUE(WIFEXITED(result));
     EXPECT_EQ(WEXITSTATUS(result), 0);
     EXPECT_EQ(folder.read("MERIDOCK.CFG"), "OLD LINE\r\n");
+}
+
+// An early exit (a return or an exception while writing) must not publish
+// half a file.
+TEST(TextFileTest, DestroyedWhileWritingKeepsTheOldFile) {
+    testing::OfficeFolder folder;
+    folder.write("MERIDOCK.CFG", "OLD LINE\r\n");
+    {
+        TextFile file;
+        ASSERT_EQ(file.openOutput("MERIDOCK.CFG"), status::kSuccess);
+        ASSERT_EQ(file.write("HALF OF THE NEW LINES"), status::kSuccess);
+    }
+    EXPECT_EQ(folder.read("MERIDOCK.CFG"), "OLD LINE\r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left";
+}
+
+// A folder that can be written but not opened cannot be synced: the close
+// says so.
+TEST(TextFileTest, FolderThatCannotBeSyncedFailsTheClose) {
+    testing::OfficeFolder folder;
+    const std::filesystem::path inner = folder.path() / "inner";
+    std::filesystem::create_directory(inner);
+    pid_t child = fork();
+    if (child == 0) {
+        // Permissions only bind a user that is not root.
+        if (geteuid() == 0 &&
+            (chown(inner.c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (chmod(inner.c_str(), 0300) != 0) _exit(3);  // write and search, no read
+        TextFile file;
+        if (!file.openOutput((inner / "NEW.TXT").string()).ok()) _exit(1);
+        if (!file.write("LINE").ok()) _exit(1);
+        _exit(file.close() == status::kIoError ? 0 : 2);
+    }
+    int result = 0;
+    waitpid(child, &result, 0);
+    ASSERT_TRUE(WIFEXITED(result));
+    EXPECT_EQ(WEXITSTATUS(result), 0);
 }
 
 TEST(TextFileTest, StatusOfEveryOperation) {

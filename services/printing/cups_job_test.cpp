@@ -14,6 +14,9 @@
 namespace meridock {
 namespace {
 
+// A line the job must take.
+void sent(FileStatus written) { EXPECT_EQ(written, status::kSuccess) << written.text(); }
+
 namespace fs = std::filesystem;
 using testing::find;
 using testing::output;
@@ -75,9 +78,9 @@ void printLabelRows(Printer& printer) {
                 std::string label = line == 1 ? "LABEL" + std::to_string(row * 3 + slot + 1) : "Line" + std::to_string(line);
                 text.replace(size_t(slot * 28), label.size(), label);
             }
-            printer.writeAdvancing(1, text);
+            sent(printer.writeAdvancing(1, text));
         }
-        printer.writeAdvancing(1, "");
+        sent(printer.writeAdvancing(1, ""));
     }
 }
 
@@ -126,7 +129,7 @@ TEST_F(PrivateCups, ARefusedJobIsKeptWithCupsReason) {
         Settings settings = Settings::parse(std::string("PRINTER=cups:") + c.queue);
         Printer printer(settings);
         ASSERT_EQ(printer.openOutput("Meridock client report"), status::kSuccess);
-        printer.write("Delta Trust");
+        sent(printer.write("Delta Trust"));
         EXPECT_EQ(printer.close(), status::kNotDelivered);
         EXPECT_NE(printer.lastProblem().find(c.reason), std::string::npos) << printer.lastProblem();
         EXPECT_EQ(printer.lastKeptJob(), "PRINTOUT/JOB0001.PDF");
@@ -140,7 +143,7 @@ TEST_F(PrivateCups, NoServerAtAll) {
     Settings settings = Settings::parse("PRINTER=cups:labels");
     Printer printer(settings);
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
-    printer.write("Delta Trust");
+    sent(printer.write("Delta Trust"));
     EXPECT_EQ(printer.close(), status::kNotDelivered);
     EXPECT_FALSE(printer.lastProblem().empty());
     EXPECT_EQ(printer.lastKeptJob(), "PRINTOUT/JOB0001.PDF");

@@ -23,6 +23,9 @@ using testing::pageText;
 using testing::Word;
 using testing::wordsOf;
 
+// A line the job must take.
+void sent(FileStatus written) { EXPECT_EQ(written, status::kSuccess) << written.text(); }
+
 // Points (1/72 inch), as pdftotext gives them and pdftoppm at 72 dots an inch.
 constexpr double kInch = 72;
 
@@ -63,20 +66,21 @@ Raster render(const std::string& pdf, int page) {
 // A letter as the letter run prints it: the date after six lines, the
 // address, the body, then a second sheet with "(Continued)".
 void twoPageLetter(Printer& p) {
-    p.writeAdvancing(6, "    July 5, 1992");
-    p.writeAdvancing(2, "");
-    p.writeAdvancing(1, "    Mr. John Smith, Jr.");
-    p.writeAdvancing(1, "    12 Elm St");
-    p.writeAdvancing(3, "    Dear John:");
-    p.writeAdvancing(2, "");
-    for (int n = 1; n <= 30; ++n) p.writeAdvancing(1, "    Body line " + std::to_string(n) + " 1234567890");
-    p.writeNewPage("");
-    p.writeAdvancing(6, "");
-    p.writeAdvancing(1, "(Continued)");
-    p.writeAdvancing(2, "");
-    p.writeAdvancing(1, "    Caf\x82 au lait \xB0\xB1\xB2 the last line");
-    p.writeAdvancing(3, "    Best Wishes,");
-    p.writeNewPage("");  // the sheet is ejected: no third page
+    sent(p.writeAdvancing(6, "    July 5, 1992"));
+    sent(p.writeAdvancing(2, ""));
+    sent(p.writeAdvancing(1, "    Mr. John Smith, Jr."));
+    sent(p.writeAdvancing(1, "    12 Elm St"));
+    sent(p.writeAdvancing(3, "    Dear John:"));
+    sent(p.writeAdvancing(2, ""));
+    for (int n = 1; n <= 30; ++n)
+        sent(p.writeAdvancing(1, "    Body line " + std::to_string(n) + " 1234567890"));
+    sent(p.writeNewPage(""));
+    sent(p.writeAdvancing(6, ""));
+    sent(p.writeAdvancing(1, "(Continued)"));
+    sent(p.writeAdvancing(2, ""));
+    sent(p.writeAdvancing(1, "    Caf\x82 au lait \xB0\xB1\xB2 the last line"));
+    sent(p.writeAdvancing(3, "    Best Wishes,"));
+    sent(p.writeNewPage(""));  // the sheet is ejected: no third page
 }
 
 TEST(PdfJobTest, ALetterOfTwoSheets) {
@@ -137,9 +141,9 @@ void printLabels(Printer& p, int count, LabelLayout layout) {
                 std::snprintf(label, sizeof label, line == 1 ? "LABEL%02d" : "Line%d", line == 1 ? first + slot : line);
                 text.replace(size_t(slot * layout.columnWidth), std::strlen(label), label);
             }
-            p.writeAdvancing(1, text);
+            sent(p.writeAdvancing(1, text));
         }
-        p.writeAdvancing(1, "");
+        sent(p.writeAdvancing(1, ""));
     }
 }
 
@@ -207,7 +211,7 @@ TEST(PdfJobTest, LabelsOneAndTwoAcross) {
         testing::OfficeFolder folder;
         std::string pdf = printPdf([&](Printer& p) {
             printLabels(p, c.labels, c.layout);
-            p.writeAdvancing(1, "");
+            sent(p.writeAdvancing(1, ""));
         });
         EXPECT_EQ(pageCount(pdf), 1);
         std::vector<Word> words = wordsOf(pdf, 1);
@@ -301,7 +305,7 @@ TEST(PdfJobTest, PaperSetOrTheSystems) {
         Settings settings = Settings::parse("PRINTER=pdf:OUT\n" + c.settings);
         Printer printer(settings);
         ASSERT_EQ(printer.openOutput(), status::kSuccess);
-        printer.write("TEXT");
+        sent(printer.write("TEXT"));
         ASSERT_EQ(printer.close(), status::kSuccess);
         EXPECT_NE(output("pdfinfo '" + printer.lastDestination() + "'").find(c.size), std::string::npos);
     }
@@ -315,11 +319,11 @@ TEST(PdfJobTest, WhatAPrinterDoesWithTheBytes) {
     // Form feeds on empty sheets make no pages; 61 lines make two; a line
     // written without a line feed prints over the one before.
     std::string pdf = printPdf([](Printer& p) {
-        p.writeNewPage("");
-        p.writeNewPage("");
-        p.writeAdvancing(0, "OVER    ");
-        p.writeAdvancing(0, "    TYPE");
-        for (int n = 2; n <= 61; ++n) p.writeAdvancing(1, "line " + std::to_string(n));
+        sent(p.writeNewPage(""));
+        sent(p.writeNewPage(""));
+        sent(p.writeAdvancing(0, "OVER    "));
+        sent(p.writeAdvancing(0, "    TYPE"));
+        for (int n = 2; n <= 61; ++n) sent(p.writeAdvancing(1, "line " + std::to_string(n)));
     });
     EXPECT_EQ(pageCount(pdf), 2);
     EXPECT_NE(pageText(pdf, 1).find("OVERTYPE"), std::string::npos) << pageText(pdf, 1);
@@ -342,7 +346,7 @@ TEST(PdfJobTest, OtherJobsIgnoreTheLabelLayout) {
     Printer printer;
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
     printer.setLabelLayout({3, 28});
-    printer.writeAdvancing(1, "LABEL");
+    sent(printer.writeAdvancing(1, "LABEL"));
     ASSERT_EQ(printer.close(), status::kSuccess);
     EXPECT_EQ(folder.read("PRINTOUT/JOB0001.PRN"), "\nLABEL\r");
     Printer closed;

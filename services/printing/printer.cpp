@@ -164,8 +164,10 @@ Printer::Printer() : settings_(nullptr) {}
 
 Printer::Printer(const Settings& settings) : settings_(&settings) {}
 
+// A job still open (a run left early) goes out with what it holds; there is
+// no one left to tell whether it arrived.
 Printer::~Printer() {
-    if (job_) close();
+    if (job_) static_cast<void>(close());
 }
 
 bool Printer::isOpen() const { return job_ != nullptr; }

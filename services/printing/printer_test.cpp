@@ -19,6 +19,9 @@
 namespace meridock {
 namespace {
 
+// A line the job must take.
+void sent(FileStatus written) { EXPECT_EQ(written, status::kSuccess) << written.text(); }
+
 namespace fs = std::filesystem;
 
 // Prints one job with the settings given; the status of close.
@@ -53,12 +56,21 @@ TEST(PrinterTest, BytesOfEachLine) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"write drops trailing spaces, ends in CR LF", [](Printer& p) { p.write("HELLO     "); }, "HELLO\r\n"},
-        {"a record of spaces sends only the controls", [&](Printer& p) { p.write(eighty); p.writeAdvancing(2, eighty); p.writeNewPage(eighty); },
+        {"write drops trailing spaces, ends in CR LF",
+         [](Printer& p) { sent(p.write("HELLO     ")); }, "HELLO\r\n"},
+        {"a record of spaces sends only the controls",
+         [&](Printer& p) {
+             sent(p.write(eighty));
+             sent(p.writeAdvancing(2, eighty));
+             sent(p.writeNewPage(eighty));
+         },
          "\r\n\n\n\r\f\r"},
-        {"advancing 0 sends no line feed", [](Printer& p) { p.writeAdvancing(0, "X"); }, "X\r"},
-        {"advancing 255", [](Printer& p) { p.writeAdvancing(255, "X"); }, std::string(255, '\n') + "X\r"},
-        {"code page 437 bytes as they are", [](Printer& p) { p.write("\x82\xB0"); }, "\x82\xB0\r\n"},
+        {"advancing 0 sends no line feed", [](Printer& p) { sent(p.writeAdvancing(0, "X")); },
+         "X\r"},
+        {"advancing 255", [](Printer& p) { sent(p.writeAdvancing(255, "X")); },
+         std::string(255, '\n') + "X\r"},
+        {"code page 437 bytes as they are", [](Printer& p) { sent(p.write("\x82\xB0")); },
+         "\x82\xB0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +107,7 @@ TEST(PrinterTest, CharacterSetOfPrintedText) {
         SCOPED_TRACE(c.settings);
         fs::remove_all("PRINTOUT");
         folder.write("lp0", "");
-        ASSERT_EQ(printJob(Settings::parse(c.settings), [](Printer& p) { p.write("Caf\x82 \xB0"); }),
+        ASSERT_EQ(printJob(Settings::parse(c.settings), [](Printer& p) { sent(p.write("Caf\x82 \xB0")); }),
                   status::kSuccess);
         EXPECT_EQ(folder.read(c.file), c.bytes);
     }
@@ -106,13 +118,13 @@ TEST(PrinterTest, EachJobIsANewNumberedFile) {
     fs::create_directories("PRINTOUT");
     folder.write("PRINTOUT/job0041.prn", "an older job");
     for (const char* text : {"FIRST", "SECOND"})
-        ASSERT_EQ(printJob(Settings{}, [&](Printer& p) { p.write(text); }), status::kSuccess);
+        ASSERT_EQ(printJob(Settings{}, [&](Printer& p) { sent(p.write(text)); }), status::kSuccess);
     EXPECT_EQ(folder.read("PRINTOUT/JOB0042.PRN"), "FIRST\r\n");
     EXPECT_EQ(folder.read("PRINTOUT/JOB0043.PRN"), "SECOND\r\n");
     EXPECT_EQ(folder.read("PRINTOUT/job0041.prn"), "an older job");
 
     Settings other = Settings::parse("PRINTER=folder:spool/out");
-    ASSERT_EQ(printJob(other, [](Printer& p) { p.write("THIRD"); }), status::kSuccess);
+    ASSERT_EQ(printJob(other, [](Printer& p) { sent(p.write("THIRD")); }), status::kSuccess);
     EXPECT_EQ(folder.read("spool/out/JOB0001.PRN"), "THIRD\r\n");
 }
 
@@ -124,7 +136,7 @@ TEST(PrinterTest, LongFolderJobArrivesWhole) {
     auto lines = [&](Printer& p) {
         for (int n = 0; n < 20000; ++n) {
             std::string text = "Line " + std::to_string(n);
-            p.writeAdvancing(1, text);
+            sent(p.writeAdvancing(1, text));
             expected += "\n" + text + "\r";
         }
     };
@@ -139,8 +151,8 @@ TEST(PrinterTest, SpoolCommandGetsTheJob) {
     Settings settings = Settings::parse("PRINTER=command:cat > spooled.prn");
     Printer printer(settings);
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
-    printer.writeAdvancing(1, "$(touch ran) `touch ran`; touch ran");
-    printer.writeNewPage("END");
+    sent(printer.writeAdvancing(1, "$(touch ran) `touch ran`; touch ran"));
+    sent(printer.writeNewPage("END"));
     EXPECT_FALSE(folder.exists("spooled.prn"));  // handed over at close
     ASSERT_EQ(printer.close(), status::kSuccess);
     EXPECT_EQ(printer.lastDestination(), "cat > spooled.prn");
@@ -152,8 +164,8 @@ TEST(PrinterTest, DeviceGetsTheJob) {
     testing::OfficeFolder folder;
     folder.write("lp0", "");
     Settings settings = Settings::parse("PRINTER=device:" + (folder.path() / "lp0").string());
-    ASSERT_EQ(printJob(settings, [](Printer& p) { p.write("ONE"); }), status::kSuccess);
-    ASSERT_EQ(printJob(settings, [](Printer& p) { p.write("TWO"); }), status::kSuccess);
+    ASSERT_EQ(printJob(settings, [](Printer& p) { sent(p.write("ONE")); }), status::kSuccess);
+    ASSERT_EQ(printJob(settings, [](Printer& p) { sent(p.write("TWO")); }), status::kSuccess);
     EXPECT_EQ(folder.read("lp0"), "ONE\r\nTWO\r\n");
 }
 
@@ -189,8 +201,10 @@ TEST(PrinterTest, UndeliveredJobFails) {
             EXPECT_NE(printer.lastProblem().find(c.problem), std::string::npos) << printer.lastProblem();
             continue;
         }
-        printer.write("A LINE");
-        printer.writeNewPage("ANOTHER");
+        // A device refuses the lines at once, a command only at the close;
+        // the close says so either way.
+        static_cast<void>(printer.write("A LINE"));
+        static_cast<void>(printer.writeNewPage("ANOTHER"));
         FileStatus closed = printer.close();
         EXPECT_EQ(closed, status::kNotDelivered) << closed.text();
         EXPECT_FALSE(printer.isOpen());
@@ -269,7 +283,9 @@ CutShort printWithFileLimit(const std::string& settingsText, rlim_t limit, const
         Printer printer(settings);
         std::string said = "?";
         if (printer.openOutput().ok()) {
-            for (int n = 0; n < 20000; ++n) printer.writeAdvancing(1, "Line " + std::to_string(n) + " of a long job");
+            // Lines past the limit are refused; the close tells why.
+            for (int n = 0; n < 20000; ++n)
+                static_cast<void>(printer.writeAdvancing(1, "Line " + std::to_string(n) + " of a long job"));
             FileStatus closed = printer.close();
             said = std::string(1, closed.first()) + printer.lastProblem();
         }
@@ -351,8 +367,8 @@ TEST(PrinterTest, ARefusedSpoolJobIsKeptWhole) {
         Settings settings = Settings::parse("PRINTER=command:" + c.command);
         Printer printer(settings);
         ASSERT_EQ(printer.openOutput(), status::kSuccess);
-        printer.write(c.job);
-        printer.writeNewPage("END");
+        sent(printer.write(c.job));
+        sent(printer.writeNewPage("END"));
         EXPECT_EQ(printer.close(), status::kNotDelivered);
         EXPECT_NE(printer.lastProblem().find(c.problem), std::string::npos) << printer.lastProblem();
         EXPECT_EQ(printer.lastKeptJob(), "PRINTOUT/JOB0001.PRN");
@@ -370,7 +386,7 @@ TEST(PrinterTest, ASpoolCommandThatTalksMuchIsServed) {
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
     std::string expected;
     for (int n = 0; n < 10000; ++n) {
-        printer.write("Line " + std::to_string(n));
+        sent(printer.write("Line " + std::to_string(n)));
         expected += "Line " + std::to_string(n) + "\r\n";
     }
     EXPECT_EQ(printer.close(), status::kSuccess) << printer.lastProblem();
@@ -386,7 +402,7 @@ TEST(PrinterTest, ASpoolCommandIsDoneWhenItEnds) {
     Settings settings = Settings::parse("PRINTER=command:sleep 600 & echo $! > sleeper.pid; cat > spooled.prn");
     Printer printer(settings);
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
-    printer.write("A LINE");
+    sent(printer.write("A LINE"));
     EXPECT_EQ(printer.close(), status::kSuccess) << printer.lastProblem();
     EXPECT_EQ(folder.read("spooled.prn"), "A LINE\r\n");
     pid_t sleeper = std::atoi(folder.read("sleeper.pid").c_str());

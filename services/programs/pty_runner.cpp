@@ -12,9 +12,9 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,10 +27,11 @@
 #include <string_view>
 #include <utility>
 
-#include "services/programs/child_output_filter.h"
 #include "services/base/cp437.h"
+#include "services/base/descriptor.h"
+#include "services/base/write_all.h"
+#include "services/programs/child_output_filter.h"
 #include "services/screen/screen.h"
-#include "services/screen/scripted_backend.h"
 #include "services/terminal/terminal_writer.h"
 
 namespace meridock {
@@ -273,22 +274,6 @@ private:
     bool cursorVisible_ = true;
 };
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd out{fd, POLLOUT, 0};
-            poll(&out, 1, 100);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;  // the child has gone; its keys no longer matter
-        }
-    }
-}
-
 // The child side: a terminal it understands, a UTF-8 locale, the program.
 [[noreturn]] void execChild(const std::vector<std::string>& argv) {
     setenv("TERM", "xterm-256color", 1);
@@ -353,17 +338,44 @@ uint8_t resultByte(int status) {
     return 255;
 }
 
-// Hangs the child up as a closed terminal would; one that does not end
-// within a second is killed.
-void endChild(pid_t pid) {
-    kill(pid, SIGHUP);
-    for (int waited = 0; waited < 100; ++waited) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
+// The child program, reaped whichever way the run ends: one still running
+// when its owner goes is hung up.
+class Child {
+  public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (!reaped_) hangUp();
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Whether it has ended (and is reaped now).
+    bool ended() {
+        if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+        return reaped_;
+    }
+    // Hangs it up as a closed terminal would; one that does not end within a
+    // second is killed.
+    void hangUp() {
+        if (reaped_) return;
+        kill(pid_, SIGHUP);
+        for (int waited = 0; waited < 100; ++waited) {
+            if (ended()) return;
+            usleep(10000);
+        }
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+    }
+    int status() const { return status_; }
+
+  private:
+    pid_t pid_;
+    int status_ = 0;
+    bool reaped_ = false;
+};
 
 }  // namespace
 
@@ -375,28 +387,24 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     winsize size{};
     size.ws_row = kScreenLines;
     size.ws_col = kScreenColumns;
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return 255;
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(master);
-        close(slave);
-        return 255;
-    }
+    int masterFd = -1, slaveFd = -1;
+    if (openpty(&masterFd, &slaveFd, nullptr, nullptr, &size) != 0) return 255;
+    Descriptor master(masterFd), slave(slaveFd);
+    fcntl(master.get(), F_SETFD, FD_CLOEXEC);
+    fcntl(slave.get(), F_SETFD, FD_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid < 0) return 255;
     if (pid == 0) {
-        close(master);
-        if (login_tty(slave) != 0) _exit(127);
+        if (login_tty(slave.get()) != 0) _exit(127);
         execChild(argv);
     }
+    Child child(pid);
 
     // The slave side stays open here too, so that the keys the child has not
     // read can be seen; the end of the child is watched through a pidfd.
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    const int exitWatch = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    fcntl(master.get(), F_SETFL, fcntl(master.get(), F_GETFL) | O_NONBLOCK);
+    const Descriptor exitWatch(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     const int keyboard = backend.inputDescriptor();
-    auto* script = dynamic_cast<ScriptedBackend*>(&backend);
     bool scriptHasKeys = keyboard < 0;
     std::optional<PcKey> lastPassed;
     // A scripted ESC passed whose effect has not been seen yet; when the child
@@ -405,13 +413,12 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     bool escapeTaken = false;
     std::chrono::steady_clock::time_point escapeTakenAt{};
     bool outputChanged = false;  // by the last readOutput
-    int status = 0;
     char buffer[8192];
 
     auto readOutput = [&] {  // gives false once no side is left to write
         bool changed = false, open = true;
         for (;;) {
-            ssize_t n = read(master, buffer, sizeof buffer);
+            ssize_t n = read(master.get(), buffer, sizeof buffer);
             if (n > 0) {
                 terminal.input(buffer, static_cast<size_t>(n));
                 changed = true;
@@ -430,13 +437,19 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
     };
     auto unreadInput = [&] {
         int queued = 0;
-        return ioctl(slave, FIONREAD, &queued) == 0 ? queued : 0;
+        return ioctl(slave.get(), FIONREAD, &queued) == 0 ? queued : 0;
     };
 
     for (;;) {
-        pollfd fds[3] = {{master, POLLIN, 0}, {exitWatch, POLLIN, 0}, {keyboard, POLLIN, 0}};
+        pollfd fds[3] = {
+            {master.get(), POLLIN, 0}, {exitWatch.get(), POLLIN, 0}, {keyboard, POLLIN, 0}};
         int ready = poll(fds, keyboard >= 0 ? 3 : 2, kQuietMs);
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR) {
+            // Nothing can be waited for any more: the child goes, and says so
+            // by its status.
+            child.hangUp();
+            break;
+        }
         if (escapePending && !escapeTaken && unreadInput() == 0) {
             escapeTaken = true;
             escapeTakenAt = std::chrono::steady_clock::now();
@@ -448,51 +461,39 @@ uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv
             escapePending = false;
 
         if (keyboard >= 0) {
-            try {
-                while (auto k = backend.pollKey(0)) terminal.key(*k);
-            } catch (const SessionEnded&) {
-                // The terminal is gone or we were told to stop: so is the child.
-                endChild(pid);
-                close(slave);
-                if (exitWatch >= 0) close(exitWatch);
-                close(master);
-                throw;
-            }
+            // SessionEnded (the terminal gone, or told to stop) leaves from
+            // here: the child is hung up as it goes out of scope.
+            while (auto k = backend.pollKey(0)) terminal.key(*k);
         } else if (ready == 0 && scriptHasKeys && !escapePending && unreadInput() == 0 &&
-                   childrenAsleep(master, pid)) {
+                   childrenAsleep(master.get(), pid)) {
             // A scripted key goes over once the child is quiet and has read
             // the one before (and has shown what an ESC did).
-            try {
-                lastPassed = backend.pollKey(0);
-                if (lastPassed) {
-                    terminal.key(*lastPassed);
-                    escapePending = *lastPassed == key::plain(key::kEsc);
-                    escapeTaken = false;
-                } else {
-                    scriptHasKeys = false;
-                }
-            } catch (const KeysExhausted&) {
+            lastPassed = backend.pollKey(0);  // a look that does not wait
+            if (lastPassed) {
+                terminal.key(*lastPassed);
+                escapePending = *lastPassed == key::plain(key::kEsc);
+                escapeTaken = false;
+            } else {
                 scriptHasKeys = false;
             }
         }
-        writeAll(master, terminal.takeOutput());
+        // Keys for a child that has gone no longer matter.
+        writeAll(master.get(), terminal.takeOutput());
 
         // A program left running in the background may hold the terminal
         // open; the run ends with the child all the same.
-        if ((exitWatch < 0 || fds[1].revents) && waitpid(pid, &status, WNOHANG) == pid) break;
+        if ((!exitWatch.valid() || fds[1].revents) && child.ended()) break;
     }
-    if (script && lastPassed && unreadInput() > 0) script->unread(*lastPassed);
-    close(slave);
+    if (lastPassed && unreadInput() > 0) backend.unread(*lastPassed);
+    slave.reset();
     // What the child wrote last is still on its way to the master side.
     for (;;) {
-        pollfd out{master, POLLIN, 0};
+        pollfd out{master.get(), POLLIN, 0};
         if (poll(&out, 1, kQuietMs) <= 0 || !readOutput()) break;
     }
-    if (exitWatch >= 0) close(exitWatch);
-    close(master);
     screen.model().cursorVisible = true;
     screen.present();
-    return resultByte(status);
+    return resultByte(child.status());
 }
 
 void feedChildOutput(Screen& screen, std::string_view output) {

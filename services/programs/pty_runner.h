@@ -17,7 +17,10 @@ class Screen;
 // key before (after an ESC: has shown what the ESC did); a key it never read goes back to the script when it ends (a child
 // reading whole lines takes what was typed, as from a terminal). When the
 // script has no more keys the child is just waited for. Gives the exit status (128 + the
-// signal when killed by one), 255 when no pseudo-terminal could be made.
+// signal when killed by one), 255 when no pseudo-terminal could be made. A
+// child is never left behind: when the run cannot wait any more, or leaves by
+// an exception (SessionEnded), the child is hung up (killed if it stays) and
+// reaped, and a failed wait gives its status, 128 + SIGHUP as a rule.
 uint8_t runInPseudoTerminal(Screen& screen, const std::vector<std::string>& argv);
 
 // Feeds bytes as a child's output through the same terminal emulator into the

@@ -1,8 +1,12 @@
 #include "services/programs/pty_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "services/testing.h"
@@ -72,6 +76,34 @@ TEST(PtyRunnerTest, TheChildHasAUtf8XtermOf80By25) {
              "printf '%s %s' \"$TERM\" \"$(stty size)\"; case \"$LANG\" in *UTF-8*) printf ' "
              "utf8';; esac");
     EXPECT_EQ(s.line(1).substr(0, 27), "xterm-256color 25 80 utf8  ");
+}
+
+// A backend whose key descriptor comes with a descriptor limit so low that
+// the runner's wait (poll) fails from then on.
+struct BackendThatBreaksTheWait : ScriptedBackend {
+    int inputDescriptor() const override {
+        rlimit one{1, 1};
+        setrlimit(RLIMIT_NOFILE, &one);
+        return -1;
+    }
+};
+
+// When the runner can no longer wait, the child does not live on unseen:
+// it is hung up and reaped, and its status says it did not end by itself.
+TEST(PtyRunnerTest, AFailedWaitHangsTheChildUpAndSaysSo) {
+    pid_t tester = fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        BackendThatBreaksTheWait backend;
+        Screen screen(backend);
+        const uint8_t result = runInPseudoTerminal(screen, {"/bin/sh", "-c", "sleep 30"});
+        const bool reaped = waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+        _exit(result == 128 + SIGHUP ? (reaped ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong status, 2: the child not reaped";
 }
 
 TEST(ProgramsRunTest, CommandLinesRunThroughComspecOrTheShell) {

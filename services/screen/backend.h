@@ -33,6 +33,10 @@ public:
     // A descriptor that becomes readable when keys arrive, for waiting on keys
     // and a child program at once; -1 when keys come from elsewhere (scripts).
     virtual int inputDescriptor() const { return -1; }
+    // A key taken from here and handed on that was never used (a child
+    // program ended before reading it): it is the next key again. Keys from
+    // a terminal are not handed back; they went to the child as typed.
+    virtual void unread(PcKey) {}
 };
 
 }  // namespace meridock

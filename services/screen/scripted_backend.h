@@ -27,7 +27,7 @@ public:
 
     void type(std::string_view keys);
     // Puts a key back in front of the queue (one a child program never read).
-    void unread(PcKey key) { keys_.push_front(key); }
+    void unread(PcKey key) override { keys_.push_front(key); }
     size_t keysLeft() const { return keys_.size(); }
     // This many looks that do not wait (a print run's halt check) find no key
     // even with keys queued, so that the keys queued for the questions of a

@@ -13,8 +13,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/terminal/key_decoder.h"
 #include "services/base/settings.h"
+#include "services/terminal/key_decoder.h"
+#include "services/terminal/raw_mode.h"
 #include "services/terminal/terminal_type.h"
 #include "services/terminal/terminal_writer.h"
 
@@ -177,18 +178,10 @@ TerminalBackend::TerminalBackend() {
     if (gSaved.winchPipe[0] < 0 && pipe2(gSaved.winchPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot watch the terminal size");
 
-    // Raw: every key as it comes, no echo, no signals from the keyboard
-    // (Ctrl+C is a key), no flow control, no output processing.
-    termios raw = gSaved.settings;
-    raw.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    // Without raw mode keys would echo and wait for ENTER: no screen at all
+    // is better than that.
+    if (!setTerminalMode(STDIN_FILENO, rawMode(gSaved.settings)))
+        throw std::runtime_error("the terminal cannot be set up for the screen");
     gSaved.active = 1;
 
     struct sigaction restoring {};
