@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "clients/client_office_testing.h"
 #include "clients/other_sessions.h"
 
@@ -67,13 +69,44 @@ TEST(AddingClients, AnotherClientAfterEnterAndTheMenuAfterEsc) {
     EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"BERG BO", "LEE ANN"}));
 }
 
-TEST(AddingClients, SameKeyIsRefusedWithTheBell) {
-    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
-    EXPECT_EQ(office.s.backend.bells(), 1);
-    EXPECT_EQ(office.at(25, 18, 60), padRight(kExisting, 60));
-    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
-    EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+// A second client under a key on file: the bell and the refusal, then
+// ENTER to retry with the values as typed, or ESC to drop the new client.
+TEST(AddingClients, TheSameKeyAgain) {
+    const std::string kTwice = kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc>";
+    struct Case {
+        const char* what;
+        std::string then;
+        bool waiting;
+        std::vector<std::string> keys;
+        std::optional<std::string> line25;  // when the flow waits
+        std::optional<std::string> nameShown;
+    };
+    const Case cases[] = {
+        {"refused", "", true, {"SMITH JOHN"}, padRight(kExisting, 60), std::nullopt},
+        {"ENTER retries with the typed values",
+         "<Enter>",
+         true,
+         {"SMITH JOHN"},
+         std::string(60, ' '),
+         padRight("JOHN SMITH", 30)},
+        {"an altered name is saved",
+         "<Enter>" + kToName + "Jack<Esc><Esc>",
+         false,
+         {"SMITH JACK", "SMITH JOHN"},
+         std::nullopt,
+         std::nullopt},
+        {"ESC drops the new client", "<Esc>", false, {"SMITH JOHN"}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientOffice office(kTwice + c.then);
+        EXPECT_EQ(runFlow([&] { addClients(office.state, ClientKind::Individual); }), c.waiting);
+        EXPECT_EQ(office.s.backend.bells(), 1);
+        EXPECT_EQ(office.clientKeys(), c.keys);
+        EXPECT_EQ(office.find(key("SMITH JOHN"))->get(client::kName), padRight("John Smith", 30));
+        if (c.line25) EXPECT_EQ(office.at(25, 18, 60), *c.line25);
+        if (c.nameShown) EXPECT_EQ(office.at(7, 32, 30), *c.nameShown);
+    }
 }
 
 TEST(AddingClients, ANewClientNeverInheritsAStrayMemo) {
@@ -84,26 +117,6 @@ TEST(AddingClients, ANewClientNeverInheritsAStrayMemo) {
     EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
     EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
     EXPECT_TRUE(office.memoKeys().empty());
-}
-
-TEST(AddingClients, RetryKeepsTheTypedValues) {
-    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>");
-    EXPECT_TRUE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
-    EXPECT_EQ(office.at(7, 32, 30), padRight("JOHN SMITH", 30));
-    EXPECT_EQ(office.at(25, 1, 80), std::string(80, ' '));
-}
-
-TEST(AddingClients, RetryWithAnAlteredNameSavesIt) {
-    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Enter>" +
-                        kToName + "Jack<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
-    EXPECT_EQ(office.clientKeys(), (std::vector<std::string>{"SMITH JACK", "SMITH JOHN"}));
-}
-
-TEST(AddingClients, EscAtTheRefusalDropsTheNewClient) {
-    ClientOffice office(kToName + "John Smith<Esc><Enter>" + kToName + "JOHN SMITH<Esc><Esc>");
-    EXPECT_FALSE(runFlow([&] { addClients(office.state, ClientKind::Individual); }));
-    EXPECT_EQ(office.clientKeys(), std::vector<std::string>{"SMITH JOHN"});
 }
 
 TEST(AddingClients, TwentyLetterSurnameFillsTheKey) {

@@ -205,14 +205,8 @@ std::string askLetterDate(Services& services) {
     return date;
 }
 
-// True when the user chose to go on.
-bool goOnAfterHalt(Screen& screen) {
-    screen.display({24, 17}, kHaltQuestion, kWhiteOnGreen);
-    if (waitForEndingKey(screen).isEsc()) return false;
-    screen.eraseLine({24, 1});
-    screen.eraseLine({25, 1});
-    return true;
-}
+// On ENTER lines 24 and 25 are cleared; the next letter shows its notice.
+constexpr HaltQuestion kHalt = {{24, 17}, kHaltQuestion, kWhiteOnGreen, 24, 25, {}, {}, {}};
 
 void showPrintingFor(Screen& screen, const ClientRecord& client) {
     screen.clearScreen();
@@ -251,7 +245,7 @@ void sendLetters(MainState& state, RunFor who) {
     LetterPrinter out(printer, screen, settings);
     RunOrder order(state, who);
     while (auto client = order.next()) {
-        if (haltKeyPressed(screen) && !goOnAfterHalt(screen)) break;
+        if (haltKeyPressed(screen) && !goOnAfterHalt(screen, kHalt)) break;
         showPrintingFor(screen, *client);
         if (!letterFile.isOpen() && !letterFile.openInput(trimRight(name)).ok()) {
             messageAndKey(screen, kLetterFileGone);  // no letter goes without its text

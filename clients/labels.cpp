@@ -128,14 +128,9 @@ public:
     int count_ = 0;  // labels in the row, the one being added included
 };
 
-// True when the user chose to go on.
-bool goOnAfterHalt(Screen& screen) {
-    screen.display(kHaltQuestionAt, kHaltQuestion, kHaltQuestionStyle);
-    if (waitForEndingKey(screen).isEsc()) return false;
-    screen.eraseLine(kHaltNoticeAt);
-    screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
-    return true;
-}
+// On ENTER the question's line is cleared and the halt notice is back.
+constexpr HaltQuestion kHalt = {kHaltQuestionAt, kHaltQuestion, kHaltQuestionStyle, 6, 6,
+                                kHaltNoticeAt,   kHaltNotice,   kHaltNoticeStyle};
 
 }  // namespace
 
@@ -159,7 +154,7 @@ void printLabels(MainState& state, RunFor who) {
     RunOrder order(state, who);
     while (row.printing()) {
         auto client = order.next();
-        if (!client || (haltKeyPressed(screen) && !goOnAfterHalt(screen))) break;
+        if (!client || (haltKeyPressed(screen) && !goOnAfterHalt(screen, kHalt))) break;
         row.add(*client);
     }
     row.finish();

@@ -83,6 +83,16 @@ bool printerReady(Screen& screen) {
     return !waitForEndingKey(screen).isEsc();
 }
 
+bool goOnAfterHalt(Screen& screen, const HaltQuestion& question) {
+    screen.display(question.at, question.text, question.style);
+    if (waitForEndingKey(screen).isEsc()) return false;
+    for (int line = question.firstClearedLine; line <= question.lastClearedLine; ++line)
+        screen.eraseLine({line, 1});
+    if (!question.notice.empty())
+        screen.display(question.noticeAt, question.notice, question.noticeStyle);
+    return true;
+}
+
 bool haltKeyPressed(Screen& screen) {
     if (!screen.keyPressed()) return false;
     screen.readPcKey();

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "office/client_record.h"
+#include "services/screen/position.h"
+#include "services/screen/style.h"
 
 namespace meridock {
 
@@ -54,6 +56,21 @@ bool printerReady(Screen& screen);
 // The halt check of labels and letters before each client: true when a key
 // has been pressed (it is read, both halves of an extended key, and dropped).
 bool haltKeyPressed(Screen& screen);
+
+// The question a run asks after a halt key, as each run words and places
+// it, and what the screen gets back when the agent goes on.
+struct HaltQuestion {
+    Position at;
+    std::string_view text;
+    TextStyle style;
+    int firstClearedLine, lastClearedLine;  // erased on ENTER
+    Position noticeAt;                      // shown again on ENTER, when there is one
+    std::string_view notice;
+    TextStyle noticeStyle;
+};
+
+// Asks the question; true when the agent goes on (ENTER), false on ESC.
+bool goOnAfterHalt(Screen& screen, const HaltQuestion& question);
 
 // Opens the run's print job. False when it cannot be opened, after saying so
 // as closePrintJob does: the run then ends before any client is visited.

@@ -1,7 +1,10 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/screen/scripted_backend.h"
 #include "services/services.h"
@@ -23,6 +26,21 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+};
+
+// Sets environment variables for its own lifetime, then puts them back as
+// they were (unset ones unset again).
+class Environment {
+  public:
+    Environment() = default;
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment();
+    // The variable set to the value; a null value unsets it.
+    void set(const std::string& name, const char* value);
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Services on the scripted backend: keys in, the model out.

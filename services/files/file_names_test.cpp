@@ -55,16 +55,10 @@ TEST(FileNamesTest, NamesBecomePaths) {
 
 TEST(FileNamesTest, DriveCIsTheHomeFolderByDefault) {
     testing::OfficeFolder folder;
-    const char* home = std::getenv("HOME");
-    std::optional<std::string> saved;
-    if (home) saved = home;
-    setenv("HOME", folder.path().c_str(), 1);
+    testing::Environment environment;
+    environment.set("HOME", folder.path().c_str());
     folder.write("QE.CFG", "x");
     EXPECT_EQ(resolveFileName("C:\\qe.cfg", Settings{}), folder.path() / "QE.CFG");
-    if (saved)
-        setenv("HOME", saved->c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 TEST(FileNamesTest, CurrentSettingsAreUsed) {

@@ -112,15 +112,15 @@ TEST(ProgramsRunTest, CommandLinesRunThroughComspecOrTheShell) {
     office.write("shell", "#!/bin/sh\nprintf 'shell %s %s' \"$1\" \"$2\"\n");
     chmod((office.path() / "shell").c_str(), 0755);
 
+    testing::Environment environment;
     s.programs.setCommandLine("echo plain");
-    unsetenv("COMSPEC");
+    environment.set("COMSPEC", nullptr);
     EXPECT_EQ(s.programs.runCommandLine(), 0);
     EXPECT_EQ(s.line(1).substr(0, 5), "plain");
 
-    setenv("COMSPEC", (office.path() / "shell").c_str(), 1);
+    environment.set("COMSPEC", (office.path() / "shell").c_str());
     s.programs.setCommandLine("dir *.LTR");
     s.programs.runCommandLine();
-    unsetenv("COMSPEC");
     EXPECT_EQ(s.line(2).substr(0, 18), "shell -c dir *.LTR");
 }
 

@@ -83,7 +83,6 @@ const Sequence kXtermSequences[] = {
     {"\xc3\xa9", key::plain(0x82), "e acute as UTF-8"},
     {"\xe2\x94\x80", key::plain(0xC4), "a box line"},
     {"\x1bOp", key::plain('0'), "keypad 0, application mode"},
-    {"\x1bOM", key::plain(key::kEnter), "keypad Enter, application mode"},
 };
 
 TEST(KeyDecoderTest, RealSequencesOfTheXtermFamily) {

@@ -17,29 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets environment variables for the test's lifetime, then puts them back.
-class Environment {
-  public:
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const char* value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            setenv(name.c_str(), value, 1);
-        else
-            unsetenv(name.c_str());
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing::Environment;
 
 // A compiled terminfo entry in the legacy format with the given string
 // capabilities present (by index; 10 is cursor addressing).
