@@ -234,8 +234,12 @@ public:
             inBatch = true;
         }
         std::vector<Change> changes;
+        std::vector<LoggedNote> notes;  // kept in the log with the batch
         for (PendingRow& row : pending_) {
-            for (const std::string& note : row.notes) out_ << lineText(row.line) << "note: " << note << '\n';
+            for (std::string& note : row.notes) {
+                out_ << lineText(row.line) << "note: " << note << '\n';
+                notes.push_back({row.line, std::move(note)});
+            }
             if (!row.entry) {
                 out_ << lineText(row.line) << "skipped: " << row.skipped << '\n';
                 continue;
@@ -252,6 +256,12 @@ public:
         rows_ = 0;
         if (options_.dryRun || changes.empty()) {
             if (inBatch) cancelBatches(files_);
+            // Notes of rows that changed nothing (skipped, or as on file
+            // already) are kept too, should a later batch keep the log.
+            if (!options_.dryRun && !notes.empty() && !log_->append({}, notes)) {
+                err_ << "meridock-io: the import log cannot be written";
+                return false;
+            }
             return true;
         }
         if (!inBatch) {
@@ -270,7 +280,7 @@ public:
         logged.reserve(changes.size());
         for (const Change& change : changes)
             logged.push_back({change.kind, change.after.substr(0, 20), change.before, recordSum(change.after)});
-        if (!log_->append(logged)) {
+        if (!log_->append(logged, notes)) {
             cancelBatches(files_);
             err_ << "meridock-io: the import log cannot be written";
             return false;
@@ -439,7 +449,7 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
         }
         std::ostringstream report;
         TakeBackCounts counts = takeBack(files, log.path(), false, report, err);
-        if (!counts.failed && log.end(ImportEnd::TakenBack))
+        if (!counts.failed && log.end(ImportEnd::TakenBack, source->notes))
             err << "; the import was taken back, nothing was imported\n";
         else
             err << "; the import could not be taken back whole now: the next run of meridock or meridock-io "
@@ -451,7 +461,7 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
     if (!options.dryRun) {
         if (!importer.madeChanges()) {
             removeLog(log.path());
-        } else if (log.end(ImportEnd::Done)) {
+        } else if (log.end(ImportEnd::Done, source->notes)) {
             out << "log: " << log.path().string() << '\n';
         } else {
             // A log without its end reads as an import cut off, which the next

@@ -48,11 +48,12 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 int digit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; }
 
-// Bytes as the log writes them: trailing spaces left off, "%", control bytes
-// and bytes from 127 up as %XX.
+constexpr std::string_view kNote = "#note ";
+constexpr std::string_view kFileNote = "file";
+
+// Bytes as the log writes them: "%", control bytes and bytes from 127 up as
+// %XX, so that a line is one line of plain text whatever it holds.
 void appendEscaped(std::string& out, std::string_view bytes) {
-    size_t length = bytes.find_last_not_of(' ');
-    bytes = bytes.substr(0, length == std::string_view::npos ? 0 : length + 1);
     for (unsigned char b : bytes) {
         if (b == '%' || b < 0x20 || b >= 0x7F) {
             out += '%';
@@ -62,6 +63,20 @@ void appendEscaped(std::string& out, std::string_view bytes) {
             out += char(b);
         }
     }
+}
+
+// A record's bytes with their trailing spaces left off (the reader puts them back).
+void appendRecord(std::string& out, std::string_view bytes) {
+    size_t length = bytes.find_last_not_of(' ');
+    appendEscaped(out, bytes.substr(0, length == std::string_view::npos ? 0 : length + 1));
+}
+
+void appendNote(std::string& out, std::string_view where, std::string_view text) {
+    out += kNote;
+    out += where;
+    out += ' ';
+    appendEscaped(out, text);
+    out += '\n';
 }
 
 // The bytes back, filled with spaces to their length.
@@ -120,6 +135,20 @@ std::optional<LoggedChange> parseChange(std::string_view line) {
     return change;
 }
 
+// Whether a line is a note as the writer writes them: "#note ", a line
+// number or "file", a space and escaped text.
+bool isNote(std::string_view line) {
+    if (!line.starts_with(kNote)) return false;
+    line.remove_prefix(kNote.size());
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos || space == 0) return false;
+    std::string_view where = line.substr(0, space);
+    bool lineNumber = where.size() <= 9 && where[0] != '0' &&
+                      std::all_of(where.begin(), where.end(), [](char c) { return c >= '0' && c <= '9'; });
+    std::string_view text = line.substr(space + 1);
+    return (lineNumber || where == kFileNote) && unescaped(text, text.size()).has_value();
+}
+
 // The number of a log "IMPORTnnnn.LOG", or 0.
 long logNumber(const std::string& name) {
     if (name.size() != 14 || !name.starts_with("IMPORT") || !name.ends_with(".LOG")) return 0;
@@ -151,10 +180,12 @@ bool dropCutLine(int fd) {
     return keep == size || ::ftruncate(fd, keep) == 0;
 }
 
-bool writeEnd(int fd, ImportEnd how) {
+// The end line, after `before` (lines of the log's own writing).
+bool writeEnd(int fd, ImportEnd how, std::string before = {}) {
     auto name = std::find_if(std::begin(kEndNames), std::end(kEndNames), [&](const EndName& e) { return e.end == how; });
     if (name == std::end(kEndNames) || !dropCutLine(fd)) return false;
-    std::string text(name->line);
+    std::string text = std::move(before);
+    text += name->line;
     text += '\n';
     // A log cut off before its heading was whole gets it, so that it reads.
     struct stat info {};
@@ -245,8 +276,9 @@ bool ImportLogWriter::create(std::string_view source, std::string& error) {
     return false;
 }
 
-bool ImportLogWriter::append(const std::vector<LoggedChange>& changes) {
+bool ImportLogWriter::append(const std::vector<LoggedChange>& changes, const std::vector<LoggedNote>& notes) {
     std::string text;
+    for (const LoggedNote& note : notes) appendNote(text, std::to_string(note.line), note.text);
     for (const LoggedChange& change : changes) {
         auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
                                  [&](const KindName& k) { return k.kind == change.kind; });
@@ -254,13 +286,17 @@ bool ImportLogWriter::append(const std::vector<LoggedChange>& changes) {
         text += ' ';
         text += sumText(change.written);
         text += ' ';
-        appendEscaped(text, change.isUpdate() ? change.before : change.key);
+        appendRecord(text, change.isUpdate() ? change.before : change.key);
         text += '\n';
     }
     return writeDurably(fd_, text);
 }
 
-bool ImportLogWriter::end(ImportEnd how) { return writeEnd(fd_, how); }
+bool ImportLogWriter::end(ImportEnd how, const std::vector<std::string>& fileNotes) {
+    std::string notes;
+    for (const std::string& note : fileNotes) appendNote(notes, kFileNote, note);
+    return writeEnd(fd_, how, std::move(notes));
+}
 
 ImportLogReader::ImportLogReader(const fs::path& path) : file_(std::fopen(path.c_str(), "rb")) {
     damaged_ = file_ == nullptr;
@@ -275,11 +311,13 @@ ImportLogReader::~ImportLogReader() {
 
 bool ImportLogReader::next(LoggedChange& change) {
     if (!file_ || damaged_) return false;
-    line_.clear();
-    int c;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') line_ += char(c);
-    if (c == EOF) return false;  // the end, or a line cut short: its batch was never made
-    if (line_.empty()) return next(change);
+    // Past empty lines and notes (a log may hold a note for every change).
+    do {
+        line_.clear();
+        int c;
+        while ((c = std::fgetc(file_)) != EOF && c != '\n') line_ += char(c);
+        if (c == EOF) return false;  // the end, or a line cut short: its batch was never made
+    } while (line_.empty() || isNote(line_));
     for (const EndName& e : kEndNames)
         if (line_ == e.line) return false;
     std::optional<LoggedChange> parsed = parseChange(line_);

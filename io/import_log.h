@@ -22,6 +22,14 @@ struct LoggedChange {
     bool isUpdate() const { return kind == Kind::UpdateClient || kind == Kind::UpdateMemo; }
 };
 
+// What the reading of the import file said about a row, by the row's line
+// in the file: mostly what the records had no room for. The log keeps it for
+// whoever looks later; taking back does not need it.
+struct LoggedNote {
+    int line = 0;
+    std::string text;
+};
+
 // The check sum of a record for the log (64-bit FNV-1a).
 uint64_t recordSum(std::string_view record);
 
@@ -38,6 +46,10 @@ enum class ImportEnd { CutOff, Done, TakenBack, Undone };
 //   =client SUM RECORD   a client replaced   =memo SUM RECORD  a memo replaced
 // SUM in 16 hexadecimal digits; KEY and RECORD byte for byte, with "%", the
 // control bytes and bytes from 127 up as %XX, trailing spaces left off.
+// Notes, escaped the same way (trailing spaces kept), are lines of their own:
+//   #note LINE TEXT      about the row at LINE of the file, with its batch
+//   #note file TEXT      about the whole file, just before the end line
+// Readers pass over them; a log written before notes were kept has none.
 class ImportLogWriter {
 public:
     ImportLogWriter() = default;
@@ -48,10 +60,10 @@ public:
     // Makes a new numbered log and holds it locked until this object goes;
     // false, with `error` set, when it cannot.
     bool create(std::string_view source, std::string& error);
-    // Adds the changes and makes them durable.
-    bool append(const std::vector<LoggedChange>& changes);
-    // Adds the end line and makes it durable.
-    [[nodiscard]] bool end(ImportEnd how);
+    // Adds the notes of a batch's rows and its changes, and makes them durable.
+    bool append(const std::vector<LoggedChange>& changes, const std::vector<LoggedNote>& notes = {});
+    // Adds the notes about the whole file and the end line, and makes them durable.
+    [[nodiscard]] bool end(ImportEnd how, const std::vector<std::string>& fileNotes = {});
     const std::filesystem::path& path() const { return path_; }
 
 private:
@@ -73,8 +85,8 @@ public:
     ~ImportLogReader();
     ImportLogReader(const ImportLogReader&) = delete;
     ImportLogReader& operator=(const ImportLogReader&) = delete;
-    // The next change; false at the end (or at a line that cannot be read,
-    // which `damaged` then tells).
+    // The next change, past any notes; false at the end (or at a line that
+    // cannot be read, which `damaged` then tells).
     bool next(LoggedChange& change);
     bool damaged() const { return damaged_; }
 

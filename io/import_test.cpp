@@ -579,5 +579,171 @@ TEST(ImportTest, TheLogHoldsOnlyWhatTakingBackNeeds) {
     EXPECT_LT(log.size(), 1000u * 2 * 50);
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Cards with more than a client record holds: e-mails past a full memo (one
+// not ASCII), a PHOTO, NOTE lines past the eighth, and a card of vCard 2.1.
+constexpr std::string_view kCardsNotAllKept =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann\r\n"
+    "NOTE:1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\r\n"
+    "EMAIL:zo\xC3\xAB@example.com\r\n"
+    "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n"
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bob Ray\r\nNOTE:1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9\\n10\r\nEND:VCARD\r\n";
+
+// What the records had no room for is in the log as well as in the report:
+// each row's notes with its batch, ahead of its changes, and the notes about
+// the whole file just before the end; the undo reads the log as before.
+TEST(ImportTest, WhatTheRecordsCouldNotKeepIsInTheLog) {
+    testing::OfficeFolder folder;
+    ImportOptions options;
+    options.format = ExchangeFormat::Vcard;
+    options.sourceName = "cards.vcf";
+    Outcome result = import(kCardsNotAllKept, options);
+    EXPECT_EQ(result.code, kDone) << result.err;
+    EXPECT_EQ(result.out,
+              "line 1: note: not kept (the memo is full): E-mail: zo\xC3\xAB@example.com\n"
+              "line 1: note: PHOTO not kept (the record has no place for it)\n"
+              "line 9: note: NOTE lines past the memo's eighth not kept: 9 / 10\n"
+              "note: 1 card of vCard 2.1 read as 3.0\n"
+              "log: IMPORTS/IMPORT0001.LOG\n"
+              "2 clients added, 0 updated, 0 existing left as they are, 0 already as imported, 0 rows skipped\n");
+    std::vector<std::string> log = linesOf(folder.read("IMPORTS/IMPORT0001.LOG"));
+    ASSERT_EQ(log.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+              (std::vector<std::string>{
+                  "meridock-io import log",
+                  "source: cards.vcf",
+                  "#note 1 not kept (the memo is full): E-mail: zo%C3%AB@example.com",
+                  "#note 1 PHOTO not kept (the record has no place for it)",
+                  "#note 9 NOTE lines past the memo's eighth not kept: 9 / 10",
+              }));
+    for (size_t n = 5; n < 9; ++n) EXPECT_TRUE(log[n].starts_with("+")) << log[n];
+    EXPECT_EQ(log[9], "#note file 1 card of vCard 2.1 read as 3.0");
+    EXPECT_EQ(log[10], "done");
+
+    Outcome undone = undo();
+    EXPECT_EQ(undone.code, kDone) << undone.err;
+    EXPECT_EQ(undone.out,
+              "undoing IMPORTS/IMPORT0001.LOG (cards.vcf)\n"
+              "4 changes taken back, 0 left as they are\n");
+    EXPECT_TRUE(testing::clientRecords().empty());
+    EXPECT_TRUE(testing::memoRecords().empty());
+}
+
+// The notes of a batch that changed nothing (its rows on file already) are
+// kept as well, once a later batch makes the import keep its log; an import
+// that changed nothing leaves no log, notes or not.
+TEST(ImportTest, NotesOfABatchThatChangedNothingAreKept) {
+    testing::OfficeFolder folder;
+    ASSERT_EQ(import(manyRows(0, 5000, "n")).code, kDone);
+    std::string text = "NAME,HOME-PHONE\nPerson0 Sample,+44 20 7946 0958\n";
+    for (int n = 1; n <= 5000; ++n) text += "Person" + std::to_string(n) + " Sample,\n";
+    Outcome result = import(text);
+    EXPECT_EQ(result.code, kDone) << result.err;
+    EXPECT_NE(result.out.find("1 client added, 0 updated, 5000 existing"), std::string::npos) << result.out.substr(result.out.size() - 200);
+    std::vector<std::string> log = linesOf(folder.read("IMPORTS/IMPORT0002.LOG"));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "meridock-io import log",
+                       "source: ",
+                       "#note 2 HOME-PHONE +44 20 7946 0958 does not fit its 12 characters; not kept",
+                       log.size() > 3 ? log[3] : "",
+                       "done",
+                   }));
+    EXPECT_TRUE(log.size() > 3 && log[3].starts_with("+client ")) << log.size();
+
+    ImportOptions options;
+    options.format = ExchangeFormat::Vcard;
+    testing::storeEntries({individual({{client::kName, "Ann Lee"}}), individual({{client::kName, "Bob Ray"}})});
+    EXPECT_EQ(import(kCardsNotAllKept, options).code, kDone);
+    EXPECT_FALSE(folder.exists("IMPORTS/IMPORT0003.LOG"));
+}
+
+// Logs with notes, and logs written before notes were kept, are taken back
+// the same way by the undo and by the run that finds an import cut off.
+TEST(ImportTest, LogsWithNotesAreTakenBackAsLogsWithout) {
+    struct Case {
+        const char* name;
+        bool notes;          // the batch's notes, and the file's at the end
+        bool ended;          // the import ended ("done")
+        const char* after;   // written after the writer's lines
+        bool byUndo;         // taken back by --undo, else by the next run
+        bool readable;       // the log reads to its end
+    };
+    const Case cases[] = {
+        {"a log without notes, undone", false, true, "", true, true},
+        {"a log with notes, undone", true, true, "", true, true},
+        {"a log with notes cut off, found by the next run", true, false, "", false, true},
+        {"cut off while writing a note, found by the next run", true, false, "#note 14 PHO", false, true},
+        {"cut off while writing a note, undone", true, false, "#note 14 PHO", true, true},
+        {"a note line that is not one", true, false, "#note x text\n", true, false},
+        {"a note whose escape is cut", true, false, "#note 14 100%2\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::OfficeFolder folder;
+        testing::storeEntries({individual({{client::kName, "Ann Lee"}, {client::kZip, "11111"}})});
+        const FilesNow before = filesNow();
+        ClientRecord changed{before.clients[0]};
+        changed.set(client::kZip, "22222");
+        ClientRecord bob;
+        bob.set(client::kSortKey, "RAY BOB");
+        bob.set(client::kName, "Bob Ray");
+        {
+            ImportLogWriter log;
+            std::string error;
+            ASSERT_TRUE(log.create("cards.vcf", error)) << error;
+            std::vector<LoggedNote> notes;
+            if (c.notes) notes = {{1, "PHOTO not kept (the record has no place for it)"}, {9, "100% \xC3\xAB\n"}};
+            ASSERT_TRUE(log.append({{LoggedChange::Kind::UpdateClient, std::string(changed.sortKey()),
+                                     before.clients[0], recordSum(changed.bytes)},
+                                    {LoggedChange::Kind::AddClient, std::string(bob.sortKey()), {},
+                                     recordSum(bob.bytes)}},
+                                   notes));
+            IndexedFile clients("MERIDOCK.DAT", client::kLength);
+            ASSERT_TRUE(clients.openUpdate().ok());
+            ASSERT_TRUE(clients.rewrite(changed.bytes).ok());
+            ASSERT_TRUE(clients.write(bob.bytes).ok());
+            if (c.ended) {
+                std::vector<std::string> fileNotes;
+                if (c.notes) fileNotes = {"1 card of vCard 2.1 read as 3.0"};
+                ASSERT_TRUE(log.end(ImportEnd::Done, fileNotes));
+            }
+        }
+        const char* path = "IMPORTS/IMPORT0001.LOG";
+        folder.write(path, folder.read(path) + c.after);
+        if (c.byUndo) {
+            Outcome undone = undo();
+            if (!c.readable) {
+                EXPECT_EQ(undone.code, kNothingDone);
+                EXPECT_NE(undone.err.find("cannot be read to its end"), std::string::npos) << undone.err;
+                continue;
+            }
+            EXPECT_EQ(undone.code, kDone) << undone.err;
+            EXPECT_NE(undone.out.find("2 changes taken back, 0 left as they are"), std::string::npos)
+                << undone.out;
+        } else {
+            std::ostringstream out;
+            CutOffImports found = takeBackCutOffImports(out);
+            EXPECT_EQ(found.takenBack, 1) << out.str();
+            EXPECT_FALSE(found.failed) << out.str();
+            EXPECT_NE(out.str().find("was cut off; it was taken back: 2 changes taken back"), std::string::npos)
+                << out.str();
+        }
+        EXPECT_EQ(filesNow(), before);
+        std::string log = folder.read(path);
+        EXPECT_TRUE(log.ends_with(c.ended ? "\nundone\n" : "\ntaken back\n")) << log;
+        if (c.notes) {
+            EXPECT_NE(log.find("\n#note 9 100%25 %C3%AB%0A\n"), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find("PHO\n"), std::string::npos) << log;  // a note cut short goes before the end
+    }
+}
+
 }  // namespace
 }  // namespace meridock
