@@ -52,14 +52,14 @@ constexpr std::array<KeyBinding, 23> kKeyTable{{
     {key::extended(key::kIns), Action::ToggleInsert},
     {key::extended(key::kDel), Action::DeleteCharacter},
     {key::function(1), Action::Help},
-    {key::extended(0x2E), Action::NextColours},     // ALT+C
-    {key::extended(0x11), Action::ToggleWordWrap},  // ALT+W
-    {key::extended(0x17), Action::InsertLine},      // ALT+I
-    {key::extended(0x20), Action::DeleteLine},      // ALT+D
-    {key::extended(0x18), Action::AddressHeading},  // ALT+O
-    {key::extended(0x13), Action::Reformat},        // ALT+R
-    {key::extended(0x32), Action::Margin},          // ALT+M
-    {key::extended(0x19), Action::Print},           // ALT+P
+    {key::alt('C'), Action::NextColours},
+    {key::alt('W'), Action::ToggleWordWrap},
+    {key::alt('I'), Action::InsertLine},
+    {key::alt('D'), Action::DeleteLine},
+    {key::alt('O'), Action::AddressHeading},
+    {key::alt('R'), Action::Reformat},
+    {key::alt('M'), Action::Margin},
+    {key::alt('P'), Action::Print},
 }};
 
 constexpr Action actionFor(PcKey pressed) {

@@ -75,14 +75,10 @@ struct MenuChoice {
     AfterChoice (*action)(MainState&);
 };
 constexpr MenuChoice kChoices[] = {
-    {key::plain('S'), chooseCatalog},
-    {key::plain('W'), chooseLetterEditing},
-    {key::plain('X'), chooseExit},
-    {key::plain('A'), chooseConfiguration},
-    {key::plain('I'), chooseIndividual},
-    {key::plain('C'), chooseCompany},
-    {key::plain('R'), chooseBrowseList},
-    {key::extended(key::kAltF1 + 9), chooseRunProgram},  // ALT+F10, scan code 113
+    {key::plain('S'), chooseCatalog},    {key::plain('W'), chooseLetterEditing},
+    {key::plain('X'), chooseExit},       {key::plain('A'), chooseConfiguration},
+    {key::plain('I'), chooseIndividual}, {key::plain('C'), chooseCompany},
+    {key::plain('R'), chooseBrowseList}, {key::altFunction(10), chooseRunProgram},
 };
 
 const MenuChoice* choiceFor(PcKey pressed) {

@@ -8,18 +8,6 @@ namespace meridock {
 
 namespace key {
 
-// PC scan codes of the letter keys, 'A' to 'Z'.
-constexpr std::array<uint8_t, 26> kLetterScans = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-uint8_t altLetterScan(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-    if (letter < 'A' || letter > 'Z') return 0;
-    return kLetterScans[letter - 'A'];
-}
-
 }  // namespace key
 
 namespace {

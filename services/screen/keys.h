@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,21 @@ constexpr uint8_t kAlt1 = 0x78;     // alt 1 .. alt = : 0x78-0x83
 constexpr PcKey plain(uint8_t c) { return PcKey{c, 0}; }
 constexpr PcKey extended(uint8_t scan) { return PcKey{0, scan}; }
 constexpr PcKey function(int n) { return extended(static_cast<uint8_t>(kF1 + n - 1)); }
+// PC scan codes of the letter keys, 'A' to 'Z'.
+constexpr std::array<uint8_t, 26> kLetterScans = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
 // The PC scan code of ALT + a letter ('A'..'Z' or 'a'..'z'), 0 for anything else.
-uint8_t altLetterScan(char letter);
+constexpr uint8_t altLetterScan(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    if (letter < 'A' || letter > 'Z') return 0;
+    return kLetterScans[static_cast<size_t>(letter - 'A')];
+}
+// ALT + a letter, ALT + a function key (1-10).
+constexpr PcKey alt(char letter) { return extended(altLetterScan(letter)); }
+constexpr PcKey altFunction(int n) { return extended(static_cast<uint8_t>(kAltF1 + n - 1)); }
+static_assert(alt('M') == extended(0x32) && altFunction(10) == extended(113));
 }  // namespace key
 
 // Keys written as text, for tests and scripts: plain characters stand for
