@@ -214,7 +214,7 @@ void showCatalogProblem(Screen& screen, std::string_view problem,
 
 void parkCursor(Screen& screen) {
     screen.display(Position{kScreenLines, kScreenColumns}, " ", kInvisibleStyle);
-    screen.setCursor(kScreenLines - 1, kScreenColumns - 1);
+    screen.setCursor({kScreenLines, kScreenColumns});
 }
 
 }  // namespace meridock

@@ -146,7 +146,7 @@ void dialClient(MainState& state, const ClientRecord& client) {
     state.files.close();
     drawCallingWindow(screen, client.get(client::kName), digits);
     screen.display(Position{25, 80}, " ", kInvisibleStyle);
-    screen.setCursor(kDialerLineAt.line - 1, kDialerLineAt.column - 1);
+    screen.setCursor(kDialerLineAt);
     programs.setCommandLine(std::string("TELRIG ") + *port + ' ' + digits);
     programs.runCommandLine();
     state.files.reopen();

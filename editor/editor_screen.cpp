@@ -106,7 +106,7 @@ void writeStatus(Editor& editor) {
 }
 
 void placeCursor(Editor& editor) {
-    editor.screen.setCursor(editor.cursor.row, editor.cursor.column - 1);
+    editor.screen.setCursor({editor.cursor.row + 1, editor.cursor.column});
 }
 
 std::string readWindowRow(const Editor& editor, int row) {

@@ -79,7 +79,7 @@ void showHelp(Editor& editor) {
     editor.screen.clearScreen();
     editor.programs.setCommandLine("QEHELP");
     editor.programs.runCommandLine();
-    editor.screen.setCursor(kFooterLine - 1, kWaitColumn - 1);
+    editor.screen.setCursor({kFooterLine, kWaitColumn});
     editor.screen.readPcKey();
     editor.screen.clearScreen();
     fullRedraw(editor);

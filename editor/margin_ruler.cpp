@@ -37,7 +37,7 @@ void showSelection(Screen& screen, int column) {
     std::string line(kScreenColumns, ' ');
     line[column - 1] = static_cast<char>(kFullBlock);
     writeCharacters(screen, kSelectionLine, 1, line);
-    screen.setCursor(kSelectionLine - 1, column - 1);
+    screen.setCursor({kSelectionLine, column});
 }
 
 }  // namespace

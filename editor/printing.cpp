@@ -100,7 +100,7 @@ std::optional<PrintSettings> askForSettings(Screen& screen) {
     int line = kFirstSettingLine;
     int column = kDigitColumn;
     for (;;) {
-        screen.setCursor(line - 1, column - 1);
+        screen.setCursor({line, column});
         PcKey pressed = screen.readPcKey();
         if (pressed == key::plain(key::kEsc)) return std::nullopt;
         if (pressed == key::plain(key::kEnter)) {

@@ -64,7 +64,7 @@ void showQuitBox(Screen& screen) {
               kQuitBox[row].attribute);
     for (const AnswerLetter& answer : kAnswerLetters)
         paintAttribute(screen, answer.line, kAnswerColumn, 1, answer.attribute);
-    screen.setCursor(kAnswerLine - 1, kAnswerColumn - 1);
+    screen.setCursor({kAnswerLine, kAnswerColumn});
 }
 
 // The answer in capitals; every other key is passed over.

@@ -102,7 +102,7 @@ void reformatCommand(Editor& editor) {
         case ReformatResult::TooBig:
             editor.screen.eraseLine(Position{kMessageLine, 1});
             paint(editor.screen, kMessageLine, kMessageColumn, kTooBig, kMessageAttribute);
-            editor.screen.setCursor(kMessageLine - 1, kWaitColumn - 1);
+            editor.screen.setCursor({kMessageLine, kWaitColumn});
             editor.screen.readPcKey();
             break;
     }

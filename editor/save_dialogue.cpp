@@ -53,7 +53,7 @@ void askForName(Editor& editor) {
     paint(screen, kPromptLine, kNameColumn, editor.letterName, kNameAttribute);
     int column = kNameColumn;
     for (;;) {
-        screen.setCursor(kPromptLine - 1, column - 1);
+        screen.setCursor({kPromptLine, column});
         PcKey pressed = screen.readPcKey();
         if (pressed == key::plain(key::kEnter)) break;
         if (!pressed.extended()) {

@@ -47,7 +47,7 @@ void endProgram(MainState& state) {
     screen.display(Position{8, kColumn}, '\xC8' + edge + '\xBC', kNoticeStyle);
     // One space below the box, the cursor after it, as a PC display leaves it.
     screen.display(Position{9, kColumn}, " ", kNoticeStyle);
-    screen.setCursor(8, kColumn);
+    screen.setCursor({9, kColumn + 1});
 }
 
 }  // namespace meridock

@@ -78,7 +78,7 @@ constexpr MenuChoice kChoices[] = {
     {key::plain('S'), chooseCatalog},    {key::plain('W'), chooseLetterEditing},
     {key::plain('X'), chooseExit},       {key::plain('A'), chooseConfiguration},
     {key::plain('I'), chooseIndividual}, {key::plain('C'), chooseCompany},
-    {key::plain('R'), chooseBrowseList}, {key::altFunction(10), chooseRunProgram},
+    {key::plain('R'), chooseBrowseList}, {key::altFunction(10), chooseRunProgram},  // ALT+F10
 };
 
 const MenuChoice* choiceFor(PcKey pressed) {

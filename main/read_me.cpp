@@ -138,7 +138,7 @@ void viewReadMe(Screen& screen, const ReadMeText& text) {
     for (;;) {
         top = std::max(top, 1L);
         const long p = drawPage(screen, text, top);
-        screen.setCursor(24, 79);
+        screen.setCursor({25, 80});
         const PcKey k = screen.readPcKey();
         if (k == key::plain(key::kEsc)) return;
         top = nextTop(k, p);

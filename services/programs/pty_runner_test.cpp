@@ -41,7 +41,7 @@ TEST(PtyRunnerTest, TheChildStartsOnACopyOfTheModel) {
     ScriptedServices s;
     s.screen.display({3, 1}, "kept \xC9\xCD\xBB", brightStyle(colour::kWhite, colour::kRed));
     s.screen.display({20, 1}, "to be cleared", TextStyle{});
-    s.screen.setCursor(9, 4);  // line 10, column 5
+    s.screen.setCursor({10, 5});
     runShell(s, "printf 'here\\033[K\\033[20;1H\\033[2K'");
     EXPECT_EQ(s.line(3).substr(0, 8), "kept \xC9\xCD\xBB");
     EXPECT_EQ(s.attribute(3, 1), 0x4F);

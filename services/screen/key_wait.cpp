@@ -18,7 +18,7 @@ KeyStatus waitForEndingKey(Screen& screen) {
 
 PcKey readParkedKey(Screen& screen) {
     screen.display(kKeyField, " ", kInvisibleStyle);
-    screen.setCursor(kKeyField.line - 1, kKeyField.column - 1);
+    screen.setCursor(kKeyField);
     return screen.readPcKey();
 }
 

@@ -420,9 +420,10 @@ PcKey Screen::readPcKey() {
 
 // Cells
 
-void Screen::setCursor(int line0, int column0) {
-    model_.cursorLine = std::clamp(line0, 0, kScreenLines - 1);
-    model_.cursorColumn = std::clamp(column0, 0, kScreenColumns - 1);
+void Screen::setCursor(Position at) {
+    // The model counts from 0.
+    model_.cursorLine = std::clamp(at.line - 1, 0, kScreenLines - 1);
+    model_.cursorColumn = std::clamp(at.column - 1, 0, kScreenColumns - 1);
     present();
 }
 

@@ -59,7 +59,7 @@ public:
     PcKey readPcKey();
 
     // Cells
-    void setCursor(int line0, int column0);  // 0-based
+    void setCursor(Position at);             // 1-based, as display
     void putChar(uint8_t character);         // keeps the cell's attribute
     enum class CellPart { Characters, Attributes };
     // first cell: (line - 1) * 80 + column (1-based); count cut at cell 2000.

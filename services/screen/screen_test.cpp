@@ -19,7 +19,7 @@ constexpr TextStyle kYellowOnRed = brightStyle(colour::kYellow, colour::kRed);
 TEST(ScreenTest, ClearScreenBlanksEverythingAndHomesTheCursor) {
     ScriptedServices s;
     s.screen.display({10, 10}, "text", kWhiteOnBlue);
-    s.screen.setCursor(12, 40);
+    s.screen.setCursor({13, 41});
     s.screen.clearScreen();
     for (const Cell& c : s.screen.model().cells) ASSERT_EQ(c, (Cell{' ', 0x07}));
     EXPECT_EQ(s.screen.model().cursorLine, 0);
@@ -238,7 +238,7 @@ TEST(ScreenTest, CellCountsAreCutAtTheEndOfTheScreen) {
 TEST(ScreenTest, PutCharKeepsTheAttributeAndAdvances) {
     ScriptedServices s;
     s.screen.display({3, 1}, "     ", kYellowOnRed);
-    s.screen.setCursor(2, 1);
+    s.screen.setCursor({3, 2});
     s.screen.putChar('Q');
     s.screen.putChar(0xFB);
     EXPECT_EQ(s.screen.model().at(3, 2), (Cell{'Q', 0x4E}));
