@@ -75,10 +75,14 @@ struct MenuChoice {
     AfterChoice (*action)(MainState&);
 };
 constexpr MenuChoice kChoices[] = {
-    {key::plain('S'), chooseCatalog},    {key::plain('W'), chooseLetterEditing},
-    {key::plain('X'), chooseExit},       {key::plain('A'), chooseConfiguration},
-    {key::plain('I'), chooseIndividual}, {key::plain('C'), chooseCompany},
-    {key::plain('R'), chooseBrowseList}, {key::altFunction(10), chooseRunProgram},  // ALT+F10
+    {key::plain('S'), chooseCatalog},        // the catalog
+    {key::plain('W'), chooseLetterEditing},  // a letter in the editor
+    {key::plain('X'), chooseExit},
+    {key::plain('A'), chooseConfiguration},
+    {key::plain('I'), chooseIndividual},
+    {key::plain('C'), chooseCompany},
+    {key::plain('R'), chooseBrowseList},
+    {key::altFunction(10), chooseRunProgram},  // ALT+F10: a program by name
 };
 
 const MenuChoice* choiceFor(PcKey pressed) {

@@ -79,13 +79,20 @@ TEST(PtyRunnerTest, TheChildHasAUtf8XtermOf80By25) {
 }
 
 // A backend whose key descriptor comes with a descriptor limit so low that
-// the runner's wait (poll) fails from then on.
+// the runner's wait (poll) fails; the limit is back at the next screen update
+// (the sanitizers' own checks need descriptors).
 struct BackendThatBreaksTheWait : ScriptedBackend {
     int inputDescriptor() const override {
-        rlimit one{1, 1};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit one{1, saved.rlim_max};
         setrlimit(RLIMIT_NOFILE, &one);
         return -1;
     }
+    void present(const ScreenModel& model) override {
+        if (saved.rlim_max != 0) setrlimit(RLIMIT_NOFILE, &saved);
+        ScriptedBackend::present(model);
+    }
+    mutable rlimit saved{0, 0};
 };
 
 // When the runner can no longer wait, the child does not live on unseen:
