@@ -247,6 +247,9 @@ private:
         buildKey();
         FileStatus written = state_.files.clients.write(working_.bytes);
         if (written.ok()) {
+            // A stray memo the disk will not remove is left to the new
+            // client, shown in its memo window: nothing is lost, so the
+            // answer is not needed.
             dropStrayMemo(state_, working_.sortKey());
             return messageAndKey(screen_, kAddAnother) ? Finish::MainMenu : Finish::AddAnother;
         }
@@ -315,7 +318,7 @@ private:
         if (messageAndKey(screen_, other_session::kDeleted)) {
             ClientRecord current;
             current.set(client::kSortKey, storedKey_);
-            if (state_.files.clients.read(current.bytes) == status::kNoRecord) dropStrayMemo(state_, storedKey_);
+            if (state_.files.clients.read(current.bytes) == status::kNoRecord) dropMemoOfDeleted(state_, storedKey_);
             return Finish::BrowseList;
         }
         FileStatus added = state_.files.clients.write(working_.bytes);

@@ -1,10 +1,21 @@
 #include "clients/deletion.h"
 
 #include "clients/memo.h"
+#include "clients/message_line.h"
 #include "office/main_state.h"
 #include "services/base/fixed_text.h"
+#include "services/screen/screen.h"
+#include "services/services.h"
 
 namespace meridock {
+
+void dropMemoOfDeleted(MainState& state, std::string_view storedKey) {
+    Screen& screen = state.services.screen;
+    while (!dropStrayMemo(state, storedKey)) {
+        screen.ringBell();
+        if (messageAndKey(screen, "Memo not removed. ENTER=retry. ESC=leave it.")) return;
+    }
+}
 
 FileStatus deleteClient(MainState& state, std::string_view storedKey, const ClientRecord& asRead) {
     // Addressed by the key it is stored under, which is its own SORT-KEY
@@ -12,7 +23,7 @@ FileStatus deleteClient(MainState& state, std::string_view storedKey, const Clie
     ClientRecord addressed = asRead;
     addressed.set(client::kSortKey, storedKey);
     FileStatus deleted = state.files.clients.deleteRecord(addressed.bytes, asRead.bytes);
-    if (deleted.ok()) dropStrayMemo(state, storedKey);
+    if (deleted.ok()) dropMemoOfDeleted(state, storedKey);
     return deleted;
 }
 

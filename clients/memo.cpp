@@ -107,15 +107,19 @@ void moveMemo(MainState& state, std::string_view oldKey, std::string_view newKey
     for (int n = 0; n < kTries; ++n) {
         MemoRecord old = readMemo(state.files.memos, oldKey);
         if (isBlank(old.bytes)) {
+            // A stray memo the disk will not remove is left to the moved
+            // client, shown in its memo window: nothing is lost, so the
+            // answer is not needed.
             dropStrayMemo(state, newKey);
             return;
         }
         MemoRecord moved = old;
         moved.set(memo::kSortKey, newKey);
         FileStatus changed = state.files.memos.changeKey(moved.bytes, old.bytes);
-        if (changed == status::kDuplicateKey)
-            dropStrayMemo(state, newKey);
-        else if (changed != status::kChangedMeanwhile && changed != status::kNoRecord)
+        if (changed == status::kDuplicateKey) {
+            // The disk refused: the memo stays whole under the old key.
+            if (!dropStrayMemo(state, newKey)) return;
+        } else if (changed != status::kChangedMeanwhile && changed != status::kNoRecord)
             return;  // moved, or the disk refused: the memo stays whole under one key
     }
 }
