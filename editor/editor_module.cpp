@@ -36,9 +36,9 @@ constexpr std::array<std::string_view, 6> kLoadErrorLines{
     "",
     "Your problem is as follows:",
 };
-constexpr uint8_t kLoadErrorAttribute = 0x0E;  // yellow on black
+constexpr TextStyle kLoadErrorStyle = brightStyle(colour::kYellow, colour::kBlack);
 constexpr int kProblemLine = 8;
-constexpr uint8_t kProblemAttribute = 0x0F;  // bright white on black
+constexpr TextStyle kProblemStyle = brightStyle(colour::kWhite, colour::kBlack);
 constexpr std::string_view kTooWide = "Encountered a line wider than 80 characters.";
 constexpr std::string_view kTooLong = "More than 308 lines in the file.";
 constexpr int kGoBackLine = 10;
@@ -49,10 +49,10 @@ constexpr std::string_view kGoBack = "The file was left as it is. Hit any key to
 void showLoadError(Screen& screen, LoadResult result) {
     screen.clearScreen();
     for (size_t n = 0; n < kLoadErrorLines.size(); ++n)
-        paint(screen, static_cast<int>(n) + 1, 1, kLoadErrorLines[n], kLoadErrorAttribute);
+        paint(screen, static_cast<int>(n) + 1, 1, kLoadErrorLines[n], kLoadErrorStyle);
     paint(screen, kProblemLine, 1, result == LoadResult::TooWide ? kTooWide : kTooLong,
-          kProblemAttribute);
-    paint(screen, kGoBackLine, 1, kGoBack, kLoadErrorAttribute);
+          kProblemStyle);
+    paint(screen, kGoBackLine, 1, kGoBack, kLoadErrorStyle);
     readParkedKey(screen);
 }
 
@@ -70,9 +70,9 @@ bool offerRescue(Screen& screen, std::string_view rescueName) {
     screen.clearScreen();
     paint(screen, kOfferNameLine, 1,
           "A rescued copy of this letter is there: " + std::string(rescueName),
-          kLoadErrorAttribute);
+          kLoadErrorStyle);
     int line = kOfferNameLine + 1;
-    for (std::string_view text : kOfferLines) paint(screen, line++, 1, text, kProblemAttribute);
+    for (std::string_view text : kOfferLines) paint(screen, line++, 1, text, kProblemStyle);
     for (;;) {
         PcKey key = readParkedKey(screen);
         if (key.extended()) continue;

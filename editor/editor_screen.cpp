@@ -66,13 +66,13 @@ std::string buildTitleLine(std::string_view letterName) {
 void fullRedraw(Editor& editor) {
     const ColourScheme& scheme = schemeOf(editor);
     std::string characters = doubleLine(kScreenColumns);
-    std::string attributes(kScreenColumns, static_cast<char>(scheme.border));
+    std::string attributes(kScreenColumns, static_cast<char>(attributeOf(scheme.border)));
     characters += editor.text.lines(editor.topLine, kWindowRows);
-    attributes.append(kWindowRows * kScreenColumns, static_cast<char>(scheme.window));
+    attributes.append(kWindowRows * kScreenColumns, static_cast<char>(attributeOf(scheme.window)));
     characters += padRight(editor.titleLine, kScreenColumns);
-    attributes.append(kScreenColumns, static_cast<char>(scheme.border));
+    attributes.append(kScreenColumns, static_cast<char>(attributeOf(scheme.border)));
     characters += kKeyLine;
-    attributes.append(kScreenColumns, static_cast<char>(scheme.keyLine));
+    attributes.append(kScreenColumns, static_cast<char>(attributeOf(scheme.keyLine)));
     writeCharacters(editor.screen, 1, 1, characters);
     writeAttributes(editor.screen, 1, 1, attributes);
     for (int row = 1; row <= kWindowRows; ++row) markMarginCell(editor, row + 1);
@@ -93,7 +93,7 @@ void storeWindow(Editor& editor) {
 
 void writeInsertMarker(Editor& editor) {
     if (editor.insertMode)
-        paint(editor.screen, 1, 1, kInsertMarker, kInsertAttribute);
+        paint(editor.screen, 1, 1, kInsertMarker, kInsertStyle);
     else
         paint(editor.screen, 1, 1, doubleLine(kMarkerWidth), schemeOf(editor).border);
 }

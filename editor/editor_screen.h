@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "services/screen/style.h"
 
 namespace meridock::qe {
 
@@ -13,30 +14,46 @@ namespace meridock::qe {
 // copy of 22 text lines; the text buffer catches up when the window is stored.
 
 struct ColourScheme {
-    uint8_t border;        // lines 1 and 24
-    uint8_t window;        // lines 2-23
-    uint8_t marginColumn;  // the column after the right margin
-    uint8_t keyLine;       // line 25
+    TextStyle border;        // lines 1 and 24
+    TextStyle window;        // lines 2-23
+    TextStyle marginColumn;  // the column after the right margin
+    TextStyle keyLine;       // line 25
     bool blockMarker;      // blank margin cells show a full block, others reverse video
 };
 
+// The colours of the schemes, by what they show.
+constexpr TextStyle kYellowOnRed = brightStyle(colour::kYellow, colour::kRed);
+constexpr TextStyle kWhiteOnRed = brightStyle(colour::kWhite, colour::kRed);
+constexpr TextStyle kYellowOnBlue = brightStyle(colour::kYellow, colour::kBlue);
+constexpr TextStyle kWhiteOnBlue = brightStyle(colour::kWhite, colour::kBlue);
+constexpr TextStyle kYellowOnGreen = brightStyle(colour::kYellow, colour::kGreen);
+constexpr TextStyle kWhiteOnGreen = brightStyle(colour::kWhite, colour::kGreen);
+constexpr TextStyle kYellowOnMagenta = brightStyle(colour::kYellow, colour::kMagenta);
+constexpr TextStyle kWhiteOnMagenta = brightStyle(colour::kWhite, colour::kMagenta);
+constexpr TextStyle kYellowOnBrown = brightStyle(colour::kYellow, colour::kYellow);
+constexpr TextStyle kWhiteOnBrown = brightStyle(colour::kWhite, colour::kYellow);
+constexpr TextStyle kRedOnGreen = style(colour::kRed, colour::kGreen);
+constexpr TextStyle kBlackOnCyan = style(colour::kBlack, colour::kCyan);
+constexpr TextStyle kBlackOnGrey = style(colour::kBlack, colour::kWhite);
+constexpr TextStyle kGreyOnBlack = style(colour::kWhite, colour::kBlack);
+
 constexpr std::array<ColourScheme, kColourSchemes> kSchemes{{
-    {0x4E, 0x1F, 0x4F, 0x30, false},  // 01
-    {0x4F, 0x1E, 0x4F, 0x30, false},  // 02
-    {0x1E, 0x4F, 0x1F, 0x30, false},  // 03
-    {0x1F, 0x4E, 0x1F, 0x30, false},  // 04
-    {0x2E, 0x5F, 0x2F, 0x30, false},  // 05
-    {0x2F, 0x5E, 0x2F, 0x30, false},  // 06
-    {0x4E, 0x6F, 0x4F, 0x30, false},  // 07
-    {0x4F, 0x6E, 0x4F, 0x30, false},  // 08
-    {0x1E, 0x24, 0x1F, 0x30, false},  // 09
-    {0x1F, 0x2F, 0x1F, 0x30, false},  // 10
-    {0x70, 0x07, 0x70, 0x07, true},   // 11
+    {kYellowOnRed, kWhiteOnBlue, kWhiteOnRed, kBlackOnCyan, false},        // 01
+    {kWhiteOnRed, kYellowOnBlue, kWhiteOnRed, kBlackOnCyan, false},        // 02
+    {kYellowOnBlue, kWhiteOnRed, kWhiteOnBlue, kBlackOnCyan, false},       // 03
+    {kWhiteOnBlue, kYellowOnRed, kWhiteOnBlue, kBlackOnCyan, false},       // 04
+    {kYellowOnGreen, kWhiteOnMagenta, kWhiteOnGreen, kBlackOnCyan, false}, // 05
+    {kWhiteOnGreen, kYellowOnMagenta, kWhiteOnGreen, kBlackOnCyan, false}, // 06
+    {kYellowOnRed, kWhiteOnBrown, kWhiteOnRed, kBlackOnCyan, false},       // 07
+    {kWhiteOnRed, kYellowOnBrown, kWhiteOnRed, kBlackOnCyan, false},       // 08
+    {kYellowOnBlue, kRedOnGreen, kWhiteOnBlue, kBlackOnCyan, false},       // 09
+    {kWhiteOnBlue, kWhiteOnGreen, kWhiteOnBlue, kBlackOnCyan, false},      // 10
+    {kBlackOnGrey, kGreyOnBlack, kBlackOnGrey, kGreyOnBlack, true},        // 11
 }};
 
 inline const ColourScheme& schemeOf(const Editor& editor) { return kSchemes[editor.colour - 1]; }
 
-constexpr uint8_t kInsertAttribute = 0xBE;  // blinking yellow on cyan
+constexpr TextStyle kInsertStyle = style(colour::kYellow, colour::kCyan, true, true);  // blinking
 constexpr char kDoubleLine = '\xCD';
 
 // "F1=HELP", the double line and "ESC=Quit", then the name right-aligned so

@@ -41,8 +41,8 @@ constexpr int kLimitsLine = 23;
 constexpr int kFirstKeyLine = 3;
 constexpr int kKeysColumn = 3;
 constexpr int kWordsColumn = 20;
-constexpr uint8_t kKeysAttribute = 0x0F;   // bright white on black
-constexpr uint8_t kWordsAttribute = 0x07;  // light grey on black
+constexpr TextStyle kKeysStyle = brightStyle(colour::kWhite, colour::kBlack);
+constexpr TextStyle kWordsStyle = style(colour::kWhite, colour::kBlack);
 
 constexpr std::string_view kTitle =
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
@@ -50,28 +50,28 @@ constexpr std::string_view kTitle =
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
 static_assert(kTitle.size() == kScreenColumns);
-constexpr uint8_t kTitleAttribute = 0x70;  // black on light grey
+constexpr TextStyle kTitleStyle = style(colour::kBlack, colour::kWhite);
 
 // The editor waits for the key with the cursor at line 25, column 40.
 constexpr std::string_view kFooter = "Hit any key to return to the letter:";
 constexpr int kFooterLine = 25;
 constexpr int kFooterColumn = 40 - 1 - static_cast<int>(kFooter.size());
-constexpr uint8_t kFooterAttribute = 0x0E;  // yellow on black
+constexpr TextStyle kFooterStyle = brightStyle(colour::kYellow, colour::kBlack);
 constexpr int kWaitColumn = 40;
 
 }  // namespace
 
 void paintHelpScreen(Screen& screen) {
     screen.clearScreen();
-    paint(screen, 1, 1, kTitle, kTitleAttribute);
+    paint(screen, 1, 1, kTitle, kTitleStyle);
     int line = kFirstKeyLine;
     for (const HelpKey& help : kHelpKeys) {
-        paint(screen, line, kKeysColumn, help.keys, kKeysAttribute);
-        paint(screen, line, kWordsColumn, help.words, kWordsAttribute);
+        paint(screen, line, kKeysColumn, help.keys, kKeysStyle);
+        paint(screen, line, kWordsColumn, help.words, kWordsStyle);
         ++line;
     }
-    paint(screen, kLimitsLine, kKeysColumn, kLimits, kWordsAttribute);
-    paint(screen, kFooterLine, kFooterColumn, kFooter, kFooterAttribute);
+    paint(screen, kLimitsLine, kKeysColumn, kLimits, kWordsStyle);
+    paint(screen, kFooterLine, kFooterColumn, kFooter, kFooterStyle);
 }
 
 void showHelp(Editor& editor) {

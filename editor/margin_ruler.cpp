@@ -12,8 +12,8 @@ namespace meridock::qe {
 
 namespace {
 
-constexpr uint8_t kRulerAttribute = 0x2F;     // bright white on green
-constexpr uint8_t kSelectionAttribute = 0x5F;  // bright white on magenta
+constexpr TextStyle kRulerStyle = brightStyle(colour::kWhite, colour::kGreen);
+constexpr TextStyle kSelectionStyle = brightStyle(colour::kWhite, colour::kMagenta);
 constexpr int kRulerLine = 5;
 constexpr int kSelectionLine = 6;
 constexpr int kPromptLine = 7;
@@ -47,10 +47,10 @@ void marginCommand(Editor& editor) {
     Screen& screen = editor.screen;
     std::string prompt = std::string(kPromptBar) + std::string(kPromptText) +
                          std::string(kPromptBar) + " ";
-    paint(screen, kRulerLine, 1, std::string_view(kRuler.data(), kRuler.size()), kRulerAttribute);
-    paint(screen, kSelectionLine, 1, std::string(kScreenColumns, ' '), kRulerAttribute);
-    paint(screen, kPromptLine, 1, prompt, kRulerAttribute);
-    paintAttribute(screen, kSelectionLine, 1, kScreenColumns, kSelectionAttribute);
+    paint(screen, kRulerLine, 1, std::string_view(kRuler.data(), kRuler.size()), kRulerStyle);
+    paint(screen, kSelectionLine, 1, std::string(kScreenColumns, ' '), kRulerStyle);
+    paint(screen, kPromptLine, 1, prompt, kRulerStyle);
+    paintAttribute(screen, kSelectionLine, 1, kScreenColumns, kSelectionStyle);
 
     int selection = editor.margin;
     for (;;) {

@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kBoxLine = 3;
 constexpr int kBoxColumn = 14;
-constexpr uint8_t kBoxAttribute = 0x4F;  // bright white on red
-constexpr uint8_t kTypedAttribute = 0x1F;  // bright white on blue
-constexpr uint8_t kKeyWordAttribute = 0x1E;  // yellow on blue
+constexpr TextStyle kBoxStyle = brightStyle(colour::kWhite, colour::kRed);
+constexpr TextStyle kTypedStyle = brightStyle(colour::kWhite, colour::kBlue);
+constexpr TextStyle kKeyWordStyle = brightStyle(colour::kYellow, colour::kBlue);
 
 constexpr std::array<std::string_view, 13> kSettingsBox{
     "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -60,7 +60,7 @@ constexpr int kDigitColumn = 64;
 
 constexpr int kMessageLine = 17;
 constexpr int kMessageColumn = 3;
-constexpr uint8_t kMessageAttribute = 0x0E;  // yellow on black
+constexpr TextStyle kMessageStyle = brightStyle(colour::kYellow, colour::kBlack);
 constexpr std::string_view kBadSettings =
     "Two digits each, a margin of 00-79, more lines per page than lines to skip.";
 constexpr std::string_view kNotPrinted =
@@ -72,10 +72,10 @@ void showSettingsBox(Screen& screen) {
     screen.clearScreen();
     for (size_t row = 0; row < kSettingsBox.size(); ++row)
         paint(screen, kBoxLine + static_cast<int>(row), kBoxColumn, kSettingsBox[row],
-              kBoxAttribute);
+              kBoxStyle);
     for (const KeyWord& word : kKeyWords)
         paintAttribute(screen, word.line, word.column, static_cast<int>(word.text.size()),
-                       kKeyWordAttribute);
+                       kKeyWordStyle);
 }
 
 std::optional<int> twoDigits(std::string_view text) {
@@ -108,7 +108,7 @@ std::optional<PrintSettings> askForSettings(Screen& screen) {
             column = kDigitColumn;
         } else if (!pressed.extended()) {
             paint(screen, line, column, std::string(1, static_cast<char>(pressed.code)),
-                  kTypedAttribute);
+                  kTypedStyle);
             column = kDigitColumn + 1;
         } else if (pressed.scan == key::kRight) {
             column = kDigitColumn + 1;
@@ -116,7 +116,7 @@ std::optional<PrintSettings> askForSettings(Screen& screen) {
             column = kDigitColumn;
         } else if (pressed == key::function(10)) {
             if (std::optional<PrintSettings> settings = readSettings(screen)) return settings;
-            paint(screen, kMessageLine, kMessageColumn, kBadSettings, kMessageAttribute);
+            paint(screen, kMessageLine, kMessageColumn, kBadSettings, kMessageStyle);
         }
     }
 }
@@ -168,13 +168,13 @@ void printCommand(Editor& editor) {
         }
         if (!printed.ok()) {
             editor.screen.eraseLine(Position{kMessageLine, 1});
-            paint(editor.screen, kMessageLine, kMessageColumn, kNotPrinted, kMessageAttribute);
+            paint(editor.screen, kMessageLine, kMessageColumn, kNotPrinted, kMessageStyle);
             // Below it: why, and where the whole letter is kept.
             paint(editor.screen, kMessageLine + 1, kMessageColumn, printer.lastProblem().substr(0, kNoteLength),
-                  kMessageAttribute);
+                  kMessageStyle);
             if (!printer.lastKeptJob().empty())
                 paint(editor.screen, kMessageLine + 2, kMessageColumn,
-                      (std::string(kKeptIn) + printer.lastKeptJob() + ".").substr(0, kNoteLength), kMessageAttribute);
+                      (std::string(kKeptIn) + printer.lastKeptJob() + ".").substr(0, kNoteLength), kMessageStyle);
             editor.screen.readPcKey();
         }
     }

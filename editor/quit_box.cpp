@@ -15,25 +15,25 @@ namespace {
 
 constexpr int kBoxLine = 4;
 constexpr int kBoxColumn = 25;
-constexpr uint8_t kBoxAttribute = 0x1F;  // bright white on blue
+constexpr TextStyle kBoxStyle = brightStyle(colour::kWhite, colour::kBlue);
 
 struct BoxRow {
     std::string_view text;
-    uint8_t attribute;
+    TextStyle style;
 };
 constexpr std::array<BoxRow, 8> kQuitBox{{
     {"\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
      "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-     kBoxAttribute},
-    {"\xBA  Answer the question please! \xBA", kBoxAttribute},
-    {"\xBA                              \xBA", kBoxAttribute},
-    {"\xBA  C = Cancel all work. Quit   \xBA", kBoxAttribute},
-    {"\xBA  R = Return to the editor    \xBA", kBoxAttribute},
-    {"\xBA  S = Save the work           \xBA", kBoxAttribute},
+     kBoxStyle},
+    {"\xBA  Answer the question please! \xBA", kBoxStyle},
+    {"\xBA                              \xBA", kBoxStyle},
+    {"\xBA  C = Cancel all work. Quit   \xBA", kBoxStyle},
+    {"\xBA  R = Return to the editor    \xBA", kBoxStyle},
+    {"\xBA  S = Save the work           \xBA", kBoxStyle},
     {"\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
      "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
-     kBoxAttribute},
-    {"  < >  <===Answer               ", 0x0E},
+     kBoxStyle},
+    {"  < >  <===Answer               ", brightStyle(colour::kYellow, colour::kBlack)},
 }};
 constexpr bool allRowsAre(size_t width) {
     for (const BoxRow& row : kQuitBox)
@@ -46,13 +46,13 @@ static_assert(allRowsAre(32));
 struct AnswerLetter {
     int line;
     char letter;
-    uint8_t attribute;
+    TextStyle style;
 };
 constexpr int kAnswerColumn = 28;
 constexpr std::array<AnswerLetter, 3> kAnswerLetters{{
-    {7, 'C', 0x4F},
-    {8, 'R', 0x30},
-    {9, 'S', 0x20},
+    {7, 'C', brightStyle(colour::kWhite, colour::kRed)},
+    {8, 'R', style(colour::kBlack, colour::kCyan)},
+    {9, 'S', style(colour::kBlack, colour::kGreen)},
 }};
 
 constexpr int kAnswerLine = 11;  // the cursor waits between "<" and ">"
@@ -61,9 +61,9 @@ void showQuitBox(Screen& screen) {
     screen.clearScreen();
     for (size_t row = 0; row < kQuitBox.size(); ++row)
         paint(screen, kBoxLine + static_cast<int>(row), kBoxColumn, kQuitBox[row].text,
-              kQuitBox[row].attribute);
+              kQuitBox[row].style);
     for (const AnswerLetter& answer : kAnswerLetters)
-        paintAttribute(screen, answer.line, kAnswerColumn, 1, answer.attribute);
+        paintAttribute(screen, answer.line, kAnswerColumn, 1, answer.style);
     screen.setCursor({kAnswerLine, kAnswerColumn});
 }
 

@@ -16,7 +16,7 @@ constexpr std::string_view kTooBig = "PARA. TOO BIG..ONLY HANDLE 22 LINES MAX..H
 constexpr int kMessageLine = 25;
 constexpr int kMessageColumn = 17;
 constexpr int kWaitColumn = 40;
-constexpr uint8_t kMessageAttribute = 0x2F;  // bright white on green
+constexpr TextStyle kMessageStyle = brightStyle(colour::kWhite, colour::kGreen);
 
 bool endsLineAtMargin(char c) {
     return c == ' ' || c == '.' || c == ',' || c == '-' || c == ';' || c == ':';
@@ -101,7 +101,7 @@ void reformatCommand(Editor& editor) {
         case ReformatResult::BlankLine: break;
         case ReformatResult::TooBig:
             editor.screen.eraseLine(Position{kMessageLine, 1});
-            paint(editor.screen, kMessageLine, kMessageColumn, kTooBig, kMessageAttribute);
+            paint(editor.screen, kMessageLine, kMessageColumn, kTooBig, kMessageStyle);
             editor.screen.setCursor({kMessageLine, kWaitColumn});
             editor.screen.readPcKey();
             break;

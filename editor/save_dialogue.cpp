@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kPromptLine = 14;
 constexpr int kNameColumn = 39;
-constexpr uint8_t kNameAttribute = 0x1F;  // bright white on blue
-constexpr uint8_t kMessageAttribute = 0x0E;  // yellow on black
+constexpr TextStyle kNameStyle = brightStyle(colour::kWhite, colour::kBlue);
+constexpr TextStyle kMessageStyle = brightStyle(colour::kYellow, colour::kBlack);
 constexpr int kMessageLine = 18;
 constexpr int kMessageColumn = 13;
 
@@ -25,11 +25,11 @@ struct PromptText {
     int line;
     int column;
     std::string_view text;
-    uint8_t attribute;
+    TextStyle style;
 };
 constexpr PromptText kPrompt[] = {
-    {kPromptLine, 18, "File will be called: ", 0x2F},
-    {16, 21, "Leave as is or change, then hit ENTER", kMessageAttribute},
+    {kPromptLine, 18, "File will be called: ", brightStyle(colour::kWhite, colour::kGreen)},
+    {16, 21, "Leave as is or change, then hit ENTER", kMessageStyle},
 };
 
 constexpr std::string_view kFileExists = "FILE ALREADY EXISTS.....HIT ENTER TO TRY ANOTHER NAME";
@@ -39,7 +39,7 @@ constexpr std::string_view kNotWritten =
     "FILE COULD NOT BE WRITTEN.....HIT ENTER TO GO BACK TO THE LETTER";
 
 void showMessageAndWait(Editor& editor, std::string_view message) {
-    paint(editor.screen, kMessageLine, kMessageColumn, message, kMessageAttribute);
+    paint(editor.screen, kMessageLine, kMessageColumn, message, kMessageStyle);
     editor.screen.readPcKey();
     editor.screen.eraseLine(Position{kMessageLine, 1});
 }
@@ -49,8 +49,8 @@ void showMessageAndWait(Editor& editor, std::string_view message) {
 void askForName(Editor& editor) {
     Screen& screen = editor.screen;
     for (const PromptText& text : kPrompt)
-        paint(screen, text.line, text.column, text.text, text.attribute);
-    paint(screen, kPromptLine, kNameColumn, editor.letterName, kNameAttribute);
+        paint(screen, text.line, text.column, text.text, text.style);
+    paint(screen, kPromptLine, kNameColumn, editor.letterName, kNameStyle);
     int column = kNameColumn;
     for (;;) {
         screen.setCursor({kPromptLine, column});
@@ -58,7 +58,7 @@ void askForName(Editor& editor) {
         if (pressed == key::plain(key::kEnter)) break;
         if (!pressed.extended()) {
             paint(screen, kPromptLine, column, std::string(1, static_cast<char>(pressed.code)),
-                  kNameAttribute);
+                  kNameStyle);
             column = std::min(column + 1, kScreenColumns);
         } else if (pressed.scan == key::kRight) {
             column = std::min(column + 1, kScreenColumns);
@@ -71,7 +71,7 @@ void askForName(Editor& editor) {
             name.erase(place, 1);
             name.push_back(' ');
             editor.letterName = name;
-            paint(screen, kPromptLine, kNameColumn, name, kNameAttribute);
+            paint(screen, kPromptLine, kNameColumn, name, kNameStyle);
         }
     }
     editor.letterName = readCharacters(screen, kPromptLine, kNameColumn, kNameLength);

@@ -23,6 +23,14 @@ void paintAttribute(Screen& screen, int line, int column, int count, uint8_t att
                     std::string(static_cast<size_t>(count), static_cast<char>(attribute)));
 }
 
+void paint(Screen& screen, int line, int column, std::string_view text, const TextStyle& style) {
+    paint(screen, line, column, text, attributeOf(style));
+}
+
+void paintAttribute(Screen& screen, int line, int column, int count, const TextStyle& style) {
+    paintAttribute(screen, line, column, count, attributeOf(style));
+}
+
 void writeAttributes(Screen& screen, int line, int column, std::string_view attributes) {
     screen.writeCells(Screen::CellPart::Attributes, static_cast<int>(attributes.size()),
                       cellNumber(line, column), bytes(attributes));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "services/screen/screen.h"
+#include "services/screen/style.h"
 
 namespace meridock::qe {
 
@@ -16,6 +17,9 @@ constexpr uint8_t kFullBlock = 219;  // the margin marker; read back as a space
 void paint(Screen& screen, int line, int column, std::string_view text, uint8_t attribute);
 // Only the attributes of count cells.
 void paintAttribute(Screen& screen, int line, int column, int count, uint8_t attribute);
+// The same with the attribute byte of a named style.
+void paint(Screen& screen, int line, int column, std::string_view text, const TextStyle& style);
+void paintAttribute(Screen& screen, int line, int column, int count, const TextStyle& style);
 // Only the attributes, one byte a cell.
 void writeAttributes(Screen& screen, int line, int column, std::string_view attributes);
 // Only the characters; the cells keep their attributes.
