@@ -3,14 +3,13 @@
 // writes back import as the clients were; abook's cards, which have no
 // VERSION line, import. Skipped where the program is not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "io/io_fixture.h"
+#include "io/program_run.h"
 #include "services/testing.h"
 
 namespace meridock {
@@ -18,33 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = MERIDOCK_PROGRAM_DIR "/meridock-io";
+const std::string& kProgram = testing::kMeridockIo;
 const fs::path kSamples = fs::path(MERIDOCK_SOURCE_DIR) / "io" / "testdata";
 
-struct ShellRun {
-    int code;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::slurp;
+using testing::CommandRun;
 
 // A command line in the current directory, with HOME and the configuration
 // folder there, so that the address book programs read only what the test
 // gives them.
-ShellRun shell(const std::string& command) {
+CommandRun shell(const std::string& command) {
     std::string home = fs::current_path().string();
-    std::string line = "export HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config'; (" + command +
-                       ") >.out 2>.err </dev/null";
-    int status = std::system(line.c_str());
-    ShellRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(".out"), slurp(".err")};
-    fs::remove(".out");
-    fs::remove(".err");
-    return result;
+    return testing::runShellLine("export HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config'; " +
+                                 command);
 }
 
 bool installed(const std::string& program) {
@@ -54,7 +39,7 @@ bool installed(const std::string& program) {
 // The clients of the samples, imported into the folder `office`; their records.
 std::vector<std::string> officeFromSample(const char* sample) {
     fs::create_directories("office");
-    ShellRun imported = shell("cd office && " + kProgram + " import '" + (kSamples / sample).string() + "'");
+    CommandRun imported = shell("cd office && " + kProgram + " import '" + (kSamples / sample).string() + "'");
     EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
     fs::current_path("office");
     std::vector<std::string> records = testing::clientRecords();
@@ -96,7 +81,7 @@ TEST(InteropTest, KhardTakesEveryCardAndWhatItWritesComesBackTheSame) {
     ASSERT_EQ(shell("cd office && " + kProgram + " export --format vcard --output ../all.vcf").code, 0);
     splitCards(slurp("all.vcf"), "book");
 
-    ShellRun listed = shell("khard list --parsable -a office");
+    CommandRun listed = shell("khard list --parsable -a office");
     EXPECT_EQ(listed.code, 0) << listed.err;
     EXPECT_EQ(listed.err.find("UID"), std::string::npos) << listed.err;
     std::vector<std::string> uids;
@@ -110,13 +95,13 @@ TEST(InteropTest, KhardTakesEveryCardAndWhatItWritesComesBackTheSame) {
     // khard writes each card anew when it copies it to another address book.
     std::string written;
     for (const std::string& uid : uids) {
-        ShellRun copied = shell("khard copy -a office -A moved -u '" + uid + "'");
+        CommandRun copied = shell("khard copy -a office -A moved -u '" + uid + "'");
         EXPECT_EQ(copied.code, 0) << copied.out << copied.err;
     }
     for (const auto& entry : fs::directory_iterator("moved")) written += slurp(entry.path());
     std::ofstream("moved.vcf", std::ios::binary) << written;
     fs::create_directories("back");
-    ShellRun imported = shell("cd back && " + kProgram + " import ../moved.vcf");
+    CommandRun imported = shell("cd back && " + kProgram + " import ../moved.vcf");
     EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
     EXPECT_EQ(recordsIn("back"), clients);
 }
@@ -127,13 +112,13 @@ TEST(InteropTest, AbooksCardsWithoutAVersionImport) {
     std::vector<std::string> clients = officeFromSample("meridock-export-before-calc.csv");
     ASSERT_EQ(shell("cd office && " + kProgram + " export --format vcard --output ../all.vcf").code, 0);
     // Into abook's own file and out of it again as abook writes cards.
-    ShellRun converted = shell("abook --convert --informat vcard --infile all.vcf --outformat abook --outfile book");
+    CommandRun converted = shell("abook --convert --informat vcard --infile all.vcf --outformat abook --outfile book");
     ASSERT_EQ(converted.code, 0) << converted.err;
     converted = shell("abook --convert --informat abook --infile book --outformat vcard --outfile abook.vcf");
     ASSERT_EQ(converted.code, 0) << converted.err;
     EXPECT_EQ(slurp("abook.vcf").find("VERSION"), std::string::npos);
     fs::create_directories("back");
-    ShellRun imported = shell("cd back && " + kProgram + " import ../abook.vcf");
+    CommandRun imported = shell("cd back && " + kProgram + " import ../abook.vcf");
     EXPECT_EQ(imported.code, 0) << imported.err;
     EXPECT_TRUE(imported.out.starts_with("note: 7 cards without a VERSION line read as vCard 3.0\n")) << imported.out;
     std::vector<std::string> back = recordsIn("back");

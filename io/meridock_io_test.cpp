@@ -6,11 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "io/io_fixture.h"
+#include "io/program_run.h"
 #include "services/files/file_hold.h"
 #include "services/testing.h"
 
@@ -19,33 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef MERIDOCK_PROGRAM_DIR
-const std::string kProgram = MERIDOCK_PROGRAM_DIR "/meridock-io";
-#else
-const std::string kProgram = MERIDOCK_BINARY_DIR "/io/meridock-io";
-#endif
-
-struct ProgramRun {
-    int code;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::kMeridockIo;
+using testing::slurp;
+using testing::CommandRun;
+const std::string& kProgram = kMeridockIo;
 
 // Runs the program in the current directory with arguments given as shell words.
-ProgramRun run(const std::string& arguments) {
-    std::string command = kProgram + " " + arguments + " >.out 2>.err </dev/null";
-    int status = std::system(command.c_str());
-    ProgramRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(".out"), slurp(".err")};
-    fs::remove(".out");
-    fs::remove(".err");
-    return result;
-}
+CommandRun run(const std::string& arguments) { return testing::runShellLine(kProgram + " " + arguments); }
 
 TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
     testing::OfficeFolder folder;
@@ -60,12 +39,12 @@ TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
         memos = testing::memoRecords();
         fs::current_path("..");
     }
-    ProgramRun exported = run("--folder office export --format vcard --output clients.vcf");
+    CommandRun exported = run("--folder office export --format vcard --output clients.vcf");
     EXPECT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(exported.out, "2 clients written to " + (folder.path() / "clients.vcf").string() + "\n");
     EXPECT_TRUE(folder.exists("clients.vcf"));
 
-    ProgramRun imported = run("--folder 'new office' import clients.vcf");
+    CommandRun imported = run("--folder 'new office' import clients.vcf");
     EXPECT_EQ(imported.code, 0) << imported.err;
     EXPECT_EQ(imported.out,
               "log: IMPORTS/IMPORT0001.LOG\n"
@@ -75,11 +54,11 @@ TEST(MeridockIoTest, ExportInOneFolderImportInAnother) {
     EXPECT_EQ(testing::memoRecords(), memos);
     fs::current_path("..");
 
-    ProgramRun csv = run("--folder office export --select companies");
+    CommandRun csv = run("--folder office export --select companies");
     EXPECT_EQ(csv.code, 0);
     EXPECT_NE(csv.out.find("\r\nACME,,Acme,,,,,,,,,,,,Jo Roe,CO,,,,,,,,\r\n"), std::string::npos) << csv.out;
 
-    ProgramRun sheet = run("--folder office export --spreadsheet --raw-cells");
+    CommandRun sheet = run("--folder office export --spreadsheet --raw-cells");
     EXPECT_EQ(sheet.code, 0);
     EXPECT_TRUE(sheet.out.starts_with("\xEF\xBB\xBF" "SORT-KEY,")) << sheet.out;
     EXPECT_NE(sheet.out.find(",\"=\"\"44001\"\"\","), std::string::npos) << sheet.out;
@@ -97,7 +76,7 @@ TEST(MeridockIoTest, FilesUnderRepairAreNotTouched) {
     ASSERT_TRUE(repair->held());
     for (const char* command : {"export", "import new.csv", "import --undo", "duplicates", "birthdays"}) {
         SCOPED_TRACE(command);
-        ProgramRun result = run(command);
+        CommandRun result = run(command);
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("meridock-io: the client file is being repaired"),
@@ -147,7 +126,7 @@ TEST(MeridockIoTest, AnExportNeverTakesThePlaceOfTheSystemsOwnFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        ProgramRun result = run(std::string("export --output ") + c.output);
+        CommandRun result = run(std::string("export --output ") + c.output);
         EXPECT_EQ(result.code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, std::string("meridock-io: ") + c.output + " is " + c.what +
@@ -164,7 +143,7 @@ TEST(MeridockIoTest, AnExportReplacesItsFileWholeUnderANewName) {
     folder.write("real.csv", "old export\n");
     fs::create_symlink("real.csv", "link.csv");
     fs::create_hard_link("real.csv", "kept.csv");  // still the old file after the export
-    ProgramRun result = run("export --output link.csv");
+    CommandRun result = run("export --output link.csv");
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "1 client written to link.csv\n");
     EXPECT_TRUE(fs::is_symlink("link.csv"));
@@ -173,7 +152,7 @@ TEST(MeridockIoTest, AnExportReplacesItsFileWholeUnderANewName) {
     // A folder that cannot take the file: nothing is left behind.
     fs::create_directories("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    ProgramRun refused = run("export --output locked/out.csv");
+    CommandRun refused = run("export --output locked/out.csv");
     fs::permissions("locked", fs::perms::owner_all);
     if (::geteuid() != 0) {
         EXPECT_EQ(refused.code, 2);
@@ -220,7 +199,7 @@ TEST(MeridockIoTest, ATerminalIsShownControlCharactersAFileGetsThemAsStored) {
         std::string named = runOnTerminal({"export", "--format", format, "--output", "/dev/tty"});
         EXPECT_NE(named.find("Ann \xE2\x86\x90[2JLee"), std::string::npos) << named;
         EXPECT_EQ(named.find('\x1B'), std::string::npos);
-        ProgramRun piped = run(std::string("export --format ") + format);
+        CommandRun piped = run(std::string("export --format ") + format);
         EXPECT_NE(piped.out.find("Ann \x1B[2JLee"), std::string::npos);
         EXPECT_NE(piped.out.find("\x1B[5mblink\x07"), std::string::npos);
     }
@@ -232,11 +211,11 @@ TEST(MeridockIoTest, ATerminalIsShownControlCharactersAFileGetsThemAsStored) {
 TEST(MeridockIoTest, ASpreadsheetsRoundTripLosesNothing) {
     testing::OfficeFolder folder;
     const fs::path samples = fs::path(MERIDOCK_SOURCE_DIR) / "io" / "testdata";
-    ProgramRun imported = run("import '" + (samples / "libreoffice-calc-roundtrip.csv").string() + "'");
+    CommandRun imported = run("import '" + (samples / "libreoffice-calc-roundtrip.csv").string() + "'");
     EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
     EXPECT_NE(imported.out.find("line 4: note: BIRTH-DATE 30758 read as 030758"), std::string::npos) << imported.out;
     EXPECT_NE(imported.out.find("7 clients added"), std::string::npos) << imported.out;
-    ProgramRun exported = run("export");
+    CommandRun exported = run("export");
     EXPECT_EQ(exported.out, slurp(samples / "meridock-export-before-calc.csv"));
 }
 
@@ -257,16 +236,16 @@ TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ProgramRun result = run(c.arguments);
+        CommandRun result = run(c.arguments);
         EXPECT_EQ(result.code, 2);
         EXPECT_TRUE(result.err.starts_with(c.error)) << result.err;
         EXPECT_NE(result.err.find("usage: meridock-io"), std::string::npos);
     }
-    ProgramRun missing = run("export");
+    CommandRun missing = run("export");
     EXPECT_EQ(missing.code, 2);
     EXPECT_EQ(missing.err, "meridock-io: there is no client file MERIDOCK.DAT in this folder\n");
     EXPECT_FALSE(folder.exists("MERIDOCK.DAT"));
-    ProgramRun unreadable = run("import nothing.csv");
+    CommandRun unreadable = run("import nothing.csv");
     EXPECT_EQ(unreadable.err, "meridock-io: nothing.csv cannot be read; nothing was imported\n");
     EXPECT_EQ(run("--help").code, 0);
 }
@@ -275,14 +254,14 @@ TEST(MeridockIoTest, DuplicatesAndBirthdaysOfTheFolder) {
     testing::OfficeFolder folder;
     testing::storeEntries({testing::individual({{client::kName, "John Smith"}, {client::kZip, "44001"}}),
                            testing::individual({{client::kName, "Mary Smith"}, {client::kZip, "44001"}})});
-    ProgramRun duplicates = run("duplicates");
+    CommandRun duplicates = run("duplicates");
     EXPECT_EQ(duplicates.code, 0);
     EXPECT_EQ(duplicates.out,
               "Same surname and zip: SMITH 44001\n"
               "  SMITH JOHN            John Smith                      44001\n"
               "  SMITH MARY            Mary Smith                      44001\n"
               "1 group of probable duplicates.\n");
-    ProgramRun birthdays = run("birthdays --next 7");
+    CommandRun birthdays = run("birthdays --next 7");
     EXPECT_EQ(birthdays.code, 0);
     EXPECT_TRUE(birthdays.out.starts_with("Birthdays from ")) << birthdays.out;
     EXPECT_TRUE(birthdays.out.ends_with("No birthdays.\n")) << birthdays.out;
