@@ -68,8 +68,7 @@ ScreenModel sampleScreen() {
                                : static_cast<uint8_t>('A' + (line * 7 + column) % 26);
             c.attribute = frame ? 0x1F : line == 25 ? 0x4E : (column % 20 < 10 ? 0x0F : 0x07);
         }
-    model.cursorLine = 24;
-    model.cursorColumn = 79;
+    model.cursor = {25, 80};
     return model;
 }
 

@@ -130,8 +130,7 @@ TEST(LetterCatalog, CategoryMenuShowsTheBoxWithTheBarOnCategoryOne) {
     EXPECT_EQ(run.attribute(8, 51), kCategoryBarAttribute);
     EXPECT_EQ(run.attribute(8, 52), kBoxAttribute);
     EXPECT_EQ(catalog.categoryBar(), 1);
-    EXPECT_EQ(run.screen.model().cursorLine, 24);
-    EXPECT_EQ(run.screen.model().cursorColumn, 79);
+    EXPECT_EQ(run.screen.model().cursor, (Position{25, 80}));
 }
 
 TEST(LetterCatalog, CategoryBarWrapsAndAnyOtherKeyMovesItDown) {

@@ -42,8 +42,7 @@ TEST(PrintOptionsMenu, BoxAsDrawn) {
         for (int column = 24; column < 58; ++column) EXPECT_EQ(menu.attribute(n + 6, column), 0x1F);
     }
     for (int line : {1, 5, 13, 24}) EXPECT_TRUE(isBlank(menu.line(line))) << line;
-    EXPECT_EQ(menu.s.screen.model().cursorLine, 24);
-    EXPECT_EQ(menu.s.screen.model().cursorColumn, 79);
+    EXPECT_EQ(menu.s.screen.model().cursor, (Position{25, 80}));
 }
 
 TEST(PrintOptionsMenu, MReturnsOtherKeysAreIgnored) {

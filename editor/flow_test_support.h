@@ -92,7 +92,8 @@ protected:
     }
     // The cursor as line and column, 1-based.
     std::pair<int, int> cursor() const {
-        return {qe->screen.model().cursorLine + 1, qe->screen.model().cursorColumn + 1};
+        Position at = qe->screen.model().cursor;
+        return {at.line, at.column};
     }
 
     // The printer job files in PRINTOUT, in order.

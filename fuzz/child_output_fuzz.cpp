@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen.display({12, 30}, "\xc9\xcd\xcd\xbb Under", style(colour::kYellow, colour::kBlue, true));
     feedChildOutput(screen, fuzz::asText(data, size));
     const ScreenModel& model = screen.model();
-    fuzz::check(model.cursorLine >= 0 && model.cursorLine < kScreenLines, "the cursor line");
-    fuzz::check(model.cursorColumn >= 0 && model.cursorColumn < kScreenColumns, "the cursor column");
+    fuzz::check(model.cursor.line >= 1 && model.cursor.line <= kScreenLines, "the cursor line");
+    fuzz::check(model.cursor.column >= 1 && model.cursor.column <= kScreenColumns,
+                "the cursor column");
     screen.present();
     return 0;
 }

@@ -44,8 +44,7 @@ TEST(LetterEditing, PromptAfterTheListing) {
     EXPECT_EQ(run.s.attribute(24, 9), 0x0F);
     EXPECT_EQ(run.s.attribute(25, 5), 0x9F);   // bright white on blue, blinking
     EXPECT_EQ(run.s.attribute(25, 19), 0x4F);  // the name field, bright white on red
-    EXPECT_EQ(run.s.screen.model().cursorLine, 24);
-    EXPECT_EQ(run.s.screen.model().cursorColumn, 18);
+    EXPECT_EQ(run.s.screen.model().cursor, (Position{25, 19}));
 }
 
 // The name reaches the editor in capitals, padded to 12, with the data files

@@ -194,8 +194,7 @@ TEST(MainMenu, OtherKeysAreIgnoredWithoutRepaint) {
     EXPECT_EQ(run.listings, 0);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(run.showsMainMenu()) << run.s.dump();
-    EXPECT_EQ(run.s.screen.model().cursorLine, 24);
-    EXPECT_EQ(run.s.screen.model().cursorColumn, 79);
+    EXPECT_EQ(run.s.screen.model().cursor, (Position{25, 80}));
 
     MainProgramRun thenExit("<Enter>q<F1>x");
     thenExit.configured();
@@ -432,7 +431,7 @@ TEST(Ending, ClosingBox) {
     for (int column = 25; column <= 54; ++column) EXPECT_EQ(model.at(3, column).attribute, 0x0F);
     EXPECT_EQ(model.at(12, 1).attribute, 0x07);
     EXPECT_EQ(model.at(25, 80).attribute, 0x07);
-    EXPECT_EQ(model.cursorLine, 8);  // line 9
+    EXPECT_EQ(model.cursor.line, 9);
 }
 
 // --- files under repair ------------------------------------------------------

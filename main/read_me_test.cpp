@@ -75,8 +75,7 @@ TEST_F(ReadMe, ViewerFrameAndFirstPage) {
     for (int line = 2; line <= 23; ++line)
         EXPECT_EQ(trimRight(s.line(line)), textLine(line - 1)) << line;
     EXPECT_EQ(s.attribute(2, 1), 0x07);
-    EXPECT_EQ(s.screen.model().cursorLine, 24);
-    EXPECT_EQ(s.screen.model().cursorColumn, 79);
+    EXPECT_EQ(s.screen.model().cursor, (Position{25, 80}));
 }
 
 // The top line after the keys, read from screen line 2.

@@ -27,8 +27,7 @@ TEST(RunProgram, Prompt) {
     EXPECT_EQ(run.s.attribute(4, 15), 0x0F);
     EXPECT_EQ(run.s.attribute(4, 58), 0x4E);  // bright yellow on red
     EXPECT_EQ(run.s.attribute(4, 77), 0x4E);
-    EXPECT_EQ(run.s.screen.model().cursorLine, 3);
-    EXPECT_EQ(run.s.screen.model().cursorColumn, 57);
+    EXPECT_EQ(run.s.screen.model().cursor, (Position{4, 58}));
 }
 
 // The key that ends the input is not looked at: ESC runs the program too. The

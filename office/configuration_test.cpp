@@ -61,8 +61,7 @@ TEST_F(ConfigScreen, ShowsTheLinesTheHintAndTheForm) {
     EXPECT_EQ(s.attribute(18, 19), 0x31);  // blue on cyan
     EXPECT_EQ(s.attribute(2, 1), 0x0F);
     EXPECT_EQ(s.attribute(15, 17), 0x0F);
-    EXPECT_EQ(s.screen.model().cursorLine, 1);
-    EXPECT_EQ(s.screen.model().cursorColumn, 16);
+    EXPECT_EQ(s.screen.model().cursor, (Position{2, 17}));
 }
 
 // ENTER does not save: the form comes back with the typed values; ESC saves
@@ -72,7 +71,7 @@ TEST_F(ConfigScreen, EnterShowsTheFormAgainEscSaves) {
     EXPECT_FALSE(office.exists("MERIDOCK.CFG"));
     EXPECT_EQ(s.line(2).substr(16, 2), "l ");
     EXPECT_EQ(s.line(3).substr(16, 2), "4 ");
-    EXPECT_EQ(s.screen.model().cursorLine, 1);  // back on the first field
+    EXPECT_EQ(s.screen.model().cursor.line, 2);  // back on the first field
     EXPECT_EQ(config.value(1), padRight("l", 25));
 
     run("<Esc>");

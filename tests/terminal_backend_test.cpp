@@ -85,7 +85,7 @@ TEST(TerminalBackendTest, DrawsTheModelAndDecodesKeysInATerminal) {
     EXPECT_EQ(s.line(1).substr(0, 14), "Esc F1 A-c x  ");
     EXPECT_EQ(s.screen.model().at(2, 3), (Cell{0xC9, 0x1E}));
     EXPECT_EQ(s.screen.model().at(2, 4), (Cell{0xCD, 0x1E}));
-    EXPECT_EQ(s.screen.model().cursorLine, 2);
+    EXPECT_EQ(s.screen.model().cursor.line, 3);
 }
 
 TEST(TerminalBackendTest, ASignalPutsTheTerminalBack) {

@@ -13,8 +13,7 @@ TEST(ChildOutput, TextAndColoursLandInTheModelOverWhatWasThere) {
     EXPECT_EQ(s.line(1).substr(0, 5), "under");  // the child did not clear it
     EXPECT_EQ(s.line(3).substr(4, 4), "hi \xdb");  // U+2588 is code page 437 0xDB
     EXPECT_EQ(s.attribute(3, 5), 0x4E);             // bright yellow on red
-    EXPECT_EQ(s.screen.model().cursorLine, 2);
-    EXPECT_EQ(s.screen.model().cursorColumn, 8);
+    EXPECT_EQ(s.screen.model().cursor, (Position{3, 9}));
 }
 
 }  // namespace

@@ -234,8 +234,9 @@ public:
             }
         VTermPos cursor;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
-        model.cursorLine = std::clamp(cursor.row, 0, kScreenLines - 1);
-        model.cursorColumn = std::clamp(cursor.col, 0, kScreenColumns - 1);
+        // The emulator counts from 0.
+        model.cursor = {std::clamp(cursor.row + 1, 1, kScreenLines),
+                        std::clamp(cursor.col + 1, 1, kScreenColumns)};
         model.cursorVisible = cursorVisible_;
     }
 

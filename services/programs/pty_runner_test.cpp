@@ -33,8 +33,7 @@ TEST(PtyRunnerTest, ColouredBoxCharactersLandInTheModel) {
     EXPECT_EQ(m.at(5, 11), (Cell{0xCD, 0x1E}));
     EXPECT_EQ(m.at(6, 1), (Cell{'!', 0xF4}));
     EXPECT_EQ(m.at(5, 12), (Cell{' ', 0x07}));
-    EXPECT_EQ(m.cursorLine, 5);
-    EXPECT_EQ(m.cursorColumn, 1);
+    EXPECT_EQ(m.cursor, (Position{6, 2}));
 }
 
 TEST(PtyRunnerTest, TheChildStartsOnACopyOfTheModel) {

@@ -17,6 +17,11 @@ struct Position {
     friend constexpr bool operator==(Position, Position) = default;
 };
 
+// The position of linear cell number 0..1999.
+constexpr Position positionOfCell(int cell) {
+    return {cell / kScreenColumns + 1, cell % kScreenColumns + 1};
+}
+
 // Positions as the modules hold them: four digits "LLCC" or six digits "LLLCCC".
 // Anything else gives line 1, column 1.
 Position parsePosition(std::string_view digits);

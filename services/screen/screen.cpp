@@ -68,8 +68,7 @@ void Screen::display(Position at, std::string_view text, const TextStyle& style)
 
 void Screen::clearScreen() {
     fill(0, kScreenCells, currentAttribute_);
-    model_.cursorLine = 0;
-    model_.cursorColumn = 0;
+    model_.cursor = Position{};
     present();
 }
 
@@ -171,8 +170,7 @@ KeyStatus Screen::editFields(std::vector<EditField>& fields, bool inForm) {
     for (;;) {
         EditField& field = fields[current];
         int cursorCell = std::min(field.cell + std::min(pos, field.visible - 1), kScreenCells - 1);
-        model_.cursorLine = cursorCell / kScreenColumns;
-        model_.cursorColumn = cursorCell % kScreenColumns;
+        model_.cursor = positionOfCell(cursorCell);
         present();
 
         PcKey k = nextKey();
@@ -316,8 +314,7 @@ void Screen::showForm(const Form& form, std::string_view record) {
         switch (e.kind) {
             case FormEntry::Kind::BlankScreen:
                 fill(0, kScreenCells, formAttribute);
-                model_.cursorLine = 0;
-                model_.cursorColumn = 0;
+                model_.cursor = Position{};
                 break;
             case FormEntry::Kind::Position:
                 break;
@@ -421,18 +418,15 @@ PcKey Screen::readPcKey() {
 // Cells
 
 void Screen::setCursor(Position at) {
-    // The model counts from 0.
-    model_.cursorLine = std::clamp(at.line - 1, 0, kScreenLines - 1);
-    model_.cursorColumn = std::clamp(at.column - 1, 0, kScreenColumns - 1);
+    model_.cursor = {std::clamp(at.line, 1, kScreenLines),
+                     std::clamp(at.column, 1, kScreenColumns)};
     present();
 }
 
 void Screen::putChar(uint8_t character) {
-    int cell = model_.cursorLine * kScreenColumns + model_.cursorColumn;
+    int cell = model_.cursor.cell();
     model_.cells[cell].character = character;
-    if (cell + 1 < kScreenCells) ++cell;
-    model_.cursorLine = cell / kScreenColumns;
-    model_.cursorColumn = cell % kScreenColumns;
+    if (cell + 1 < kScreenCells) model_.cursor = positionOfCell(cell + 1);
     present();
 }
 

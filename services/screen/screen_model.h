@@ -17,8 +17,7 @@ struct Cell {
 // Backends only display it; tests assert on it.
 struct ScreenModel {
     std::array<Cell, kScreenCells> cells{};
-    int cursorLine = 0;    // 0-based
-    int cursorColumn = 0;  // 0-based
+    Position cursor;  // 1-based, as everywhere on the screen
     bool cursorVisible = true;
 
     Cell& at(int line, int column) { return cells[(line - 1) * kScreenColumns + (column - 1)]; }

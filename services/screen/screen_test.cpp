@@ -22,8 +22,7 @@ TEST(ScreenTest, ClearScreenBlanksEverythingAndHomesTheCursor) {
     s.screen.setCursor({13, 41});
     s.screen.clearScreen();
     for (const Cell& c : s.screen.model().cells) ASSERT_EQ(c, (Cell{' ', 0x07}));
-    EXPECT_EQ(s.screen.model().cursorLine, 0);
-    EXPECT_EQ(s.screen.model().cursorColumn, 0);
+    EXPECT_EQ(s.screen.model().cursor, (Position{1, 1}));
 }
 
 TEST(ScreenTest, ErasingFromAPositionKeepsWhatIsBeforeIt) {
@@ -72,8 +71,7 @@ TEST(ScreenTest, InvisibleFieldGivesEnterAsTheDigitAndEscAsZero) {
     KeyStatus enter = waitForEndingKey(s.screen);
     EXPECT_EQ(enter.kind, '0');
     EXPECT_EQ(enter.number, '0');
-    EXPECT_EQ(s.screen.model().cursorLine, 24);
-    EXPECT_EQ(s.screen.model().cursorColumn, 79);
+    EXPECT_EQ(s.screen.model().cursor, (Position{25, 80}));
     KeyStatus esc = waitForEndingKey(s.screen);
     EXPECT_EQ(esc.kind, '1');
     EXPECT_EQ(esc.number, 0);
@@ -146,7 +144,7 @@ TEST(ScreenTest, AFullFieldKeepsTheCursorOnItsLastCharacter) {
     struct Case {
         const char* keys;
         const char* stored;
-        int cursorColumn;  // 1-based; the field is columns 10-12
+        int cursorColumn;  // the field is columns 10-12
     };
     const Case cases[] = {
         {"ABC", "ABC", 12},
@@ -162,8 +160,7 @@ TEST(ScreenTest, AFullFieldKeepsTheCursorOnItsLastCharacter) {
         std::string field = "   ";
         EXPECT_THROW(s.screen.accept({5, 10}, field, kWhiteOnBlue), KeysExhausted);
         EXPECT_EQ(s.line(5).substr(9, 3), c.stored) << c.keys;
-        EXPECT_EQ(s.screen.model().cursorLine, 4) << c.keys;
-        EXPECT_EQ(s.screen.model().cursorColumn, c.cursorColumn - 1) << c.keys;
+        EXPECT_EQ(s.screen.model().cursor, (Position{5, c.cursorColumn})) << c.keys;
     }
 }
 
@@ -243,7 +240,7 @@ TEST(ScreenTest, PutCharKeepsTheAttributeAndAdvances) {
     s.screen.putChar(0xFB);
     EXPECT_EQ(s.screen.model().at(3, 2), (Cell{'Q', 0x4E}));
     EXPECT_EQ(s.screen.model().at(3, 3), (Cell{0xFB, 0x4E}));
-    EXPECT_EQ(s.screen.model().cursorColumn, 3);
+    EXPECT_EQ(s.screen.model().cursor, (Position{3, 4}));
 }
 
 // A form of the shape the client forms use: literals, a name, a two-letter
@@ -323,8 +320,7 @@ TEST(FormTest, TwoDigitAutoSkipMovesToTheNextFieldWithoutTab) {
     ScriptedServices s("<Down><Down>12");
     std::string record(24, ' ');
     EXPECT_THROW(s.screen.acceptForm(sampleForm(), record), KeysExhausted);
-    EXPECT_EQ(s.screen.model().cursorLine, 6);
-    EXPECT_EQ(s.screen.model().cursorColumn, 13);  // the month, line 7 column 14
+    EXPECT_EQ(s.screen.model().cursor, (Position{7, 14}));  // the month
     EXPECT_EQ(s.line(7).substr(11, 2), "12");
 }
 

@@ -48,28 +48,27 @@ void TerminalWriter::appendCharacter(std::string& out, uint8_t character) const 
         appendUtf8(out, cp437ToUnicode(character));
 }
 
-void TerminalWriter::moveTo(std::string& out, int line, int column) {
-    if (line == cursorLine_ && column == cursorColumn_) return;
+void TerminalWriter::moveTo(std::string& out, Position at) {
+    if (at == terminalCursor_) return;
     out += "\x1b[";
-    appendNumber(out, line + 1);
+    appendNumber(out, at.line);
     out += ';';
-    appendNumber(out, column + 1);
+    appendNumber(out, at.column);
     out += 'H';
-    cursorLine_ = line;
-    cursorColumn_ = column;
+    terminalCursor_ = at;
 }
 
 std::string TerminalWriter::update(const ScreenModel& model) {
     if (!valid_) {
         pen_ = -1;
-        cursorLine_ = cursorColumn_ = -1;
+        terminalCursor_.reset();
         cursorShown_ = -1;
     }
     std::string body;
     for (int cell = 0; cell < kScreenCells; ++cell) {
         const Cell& c = model.cells[cell];
         if (valid_ && c == shown_.cells[cell]) continue;
-        moveTo(body, cell / kScreenColumns, cell % kScreenColumns);
+        moveTo(body, positionOfCell(cell));
         if (c.attribute != pen_) {
             body += sgr(c.attribute);
             pen_ = c.attribute;
@@ -77,7 +76,7 @@ std::string TerminalWriter::update(const ScreenModel& model) {
         appendCharacter(body, c.character);
         shown_.cells[cell] = c;
         // With autowrap off the cursor sticks at the last column.
-        if (++cursorColumn_ == kScreenColumns) cursorLine_ = cursorColumn_ = -1;
+        if (++terminalCursor_->column > kScreenColumns) terminalCursor_.reset();
     }
     valid_ = true;
 
@@ -86,7 +85,7 @@ std::string TerminalWriter::update(const ScreenModel& model) {
     if (hide) out += "\x1b[?25l";
     out += body;
     if (model.cursorVisible) {
-        moveTo(out, model.cursorLine, model.cursorColumn);
+        moveTo(out, model.cursor);
         if (hide || cursorShown_ != 1) out += "\x1b[?25h";
         cursorShown_ = 1;
     } else {

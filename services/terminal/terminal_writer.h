@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "services/screen/screen_model.h"
@@ -32,16 +33,15 @@ public:
     void appendCharacter(std::string& out, uint8_t character) const;
 
 private:
-    void moveTo(std::string& out, int line, int column);
+    void moveTo(std::string& out, Position at);
 
     Colours colours_;
     Characters characters_;
     ScreenModel shown_;
     bool valid_ = false;
-    int pen_ = -1;         // attribute of the last SGR sent, -1 unknown
-    int cursorLine_ = -1;  // where the terminal's cursor is, -1 unknown
-    int cursorColumn_ = -1;
-    int cursorShown_ = -1;  // 1 shown, 0 hidden, -1 unknown
+    int pen_ = -1;                            // attribute of the last SGR sent, -1 unknown
+    std::optional<Position> terminalCursor_;  // where the terminal's cursor is, if known
+    int cursorShown_ = -1;                    // 1 shown, 0 hidden, -1 unknown
 };
 
 }  // namespace meridock

@@ -19,8 +19,7 @@ TEST(TerminalWriterTest, OneFullSgrPerAttribute) {
 TEST(TerminalWriterTest, OnlyChangedCellsAreWritten) {
     TerminalWriter writer;
     ScreenModel model;
-    model.cursorLine = 24;
-    model.cursorColumn = 79;
+    model.cursor = {25, 80};
     std::string first = writer.update(model);
     EXPECT_GT(first.size(), 2000u);
     EXPECT_EQ(writer.update(model), "");
@@ -40,11 +39,10 @@ TEST(TerminalWriterTest, OnlyChangedCellsAreWritten) {
 TEST(TerminalWriterTest, TypingAtTheCursorNeedsNoCursorMoves) {
     TerminalWriter writer;
     ScreenModel model;
-    model.cursorLine = 4;
-    model.cursorColumn = 10;
+    model.cursor = {5, 11};
     writer.update(model);
     model.at(5, 11).character = 'x';
-    model.cursorColumn = 11;
+    model.cursor.column = 12;
     EXPECT_EQ(writer.update(model), "x");
 }
 
