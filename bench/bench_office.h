@@ -85,11 +85,12 @@ inline void copyIntoServerTable(const std::string& connection, const std::string
 // The services on the scripted backend, with no keys.
 struct BenchServices {
     BenchServices() { programs.attach(services); }
+    Settings settings;
     ScriptedBackend backend;
-    Screen screen{backend};
+    Screen screen{backend, settings};
     Clock clock;
     Programs programs{screen};
-    Services services{screen, programs, clock};
+    Services services{screen, programs, clock, settings};
 };
 
 }  // namespace meridock

@@ -86,11 +86,12 @@ struct Editor {
         }
         programs.releaseModule("QEWP");
     }
+    Settings settings;
     WatchingBackend backend;
-    Screen screen{backend};
+    Screen screen{backend, settings};
     Clock clock;
     Programs programs{screen};
-    Services services{screen, programs, clock};
+    Services services{screen, programs, clock, settings};
 };
 
 void BM_LoadFullLetterAndDraw(benchmark::State& state) {

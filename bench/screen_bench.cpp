@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "services/base/settings.h"
 #include "services/programs/pty_runner.h"
 #include "services/screen/screen.h"
 #include "services/screen/scripted_backend.h"
@@ -108,8 +109,9 @@ void BM_OneCellChange(benchmark::State& state) {
 BENCHMARK(BM_OneCellChange);
 
 void BM_ChildRunSpawnToCells(benchmark::State& state) {
+    const Settings settings;
     ScriptedBackend backend;
-    Screen screen(backend);
+    Screen screen(backend, settings);
     for (auto _ : state) {
         runInPseudoTerminal(
             screen, {"/bin/sh", "-c",

@@ -119,7 +119,7 @@ std::string printedBirthDate(std::string_view mmddyy) {
 void printClientReport(MainState& state, RunFor who) {
     Screen& screen = state.services.screen;
     if (!printerReady(screen)) return;
-    Printer printer;
+    Printer printer(state.services.settings);
     if (!openPrintJob(screen, printer, "Meridock client report")) return;
     int lineCount = 1;
     MemoRecord memo;

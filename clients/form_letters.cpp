@@ -239,7 +239,7 @@ void sendLetters(MainState& state, RunFor who) {
     if (!chooseLetterFile(services, letterFile, name)) return;
     if (!printerReady(screen)) return;  // the letter file closes with it
 
-    Printer printer;
+    Printer printer(services.settings);
     if (!openPrintJob(screen, printer, "Meridock letters: " + std::string(trimRight(name)))) return;
     const std::string date = askLetterDate(services);
     LetterPrinter out(printer, screen, settings);

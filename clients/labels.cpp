@@ -145,7 +145,7 @@ void printLabels(MainState& state, RunFor who) {
     if (!printerReady(screen)) return;
     screen.clearScreen();
     screen.display(kHaltNoticeAt, kHaltNotice, kHaltNoticeStyle);
-    Printer printer;
+    Printer printer(state.services.settings);
     if (!openPrintJob(screen, printer, kJobTitle)) return;
     const LabelGeometry geometry =
         labelGeometry(state.config.value(kPrinterLine)[0], state.config.value(kLabelsLine)[0]);

@@ -129,7 +129,7 @@ TEST(Labels, PrintedRows) {
 TEST(Labels, OnSheetsEveryLabelKeepsItsWidth) {
     if (!testing::havePopplerTools()) GTEST_SKIP() << "poppler-utils is not installed";
     LabelRun run("D", "3");
-    replaceCurrentSettings(Settings::parse("PRINTER=pdf:PRINTOUT\nPAPER=letter"));
+    run.s.settings = Settings::parse("PRINTER=pdf:PRINTOUT\nPAPER=letter");
     EXPECT_FALSE(run.run(longNames()));
     ASSERT_TRUE(run.folder.exists("PRINTOUT/JOB0001.PDF"));
     std::string text = testing::output("pdftotext -raw PRINTOUT/JOB0001.PDF -");

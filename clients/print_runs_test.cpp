@@ -204,7 +204,7 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
     for (std::string_view printer : {"command:exit 3", "folder:/proc/no-such-place", "nowhere"}) {
         SCOPED_TRACE(std::string(printer));
         RunOffice office("<F1>R<Enter>");
-        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        office.s.settings = Settings::parse("PRINTER=" + std::string(printer));
         EXPECT_TRUE(office.browse());
         EXPECT_EQ(office.at(25, 18, 60),
                   padRight("The print job could not be delivered. Hit ENTER now!", 60));
@@ -213,7 +213,7 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
         EXPECT_EQ(office.s.backend.bells(), 1);
 
         RunOffice back("<F1>L<Enter><Enter>");
-        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        back.s.settings = Settings::parse("PRINTER=" + std::string(printer));
         EXPECT_FALSE(back.browse());  // the main menu
     }
 }
@@ -222,8 +222,8 @@ TEST(PrintRuns, UndeliveredJobIsReported) {
 // message, and where the whole job is kept to be printed again.
 TEST(PrintRuns, RefusedJobSaysWhyAndWhereItIsKept) {
     RunOffice office("<F1>R<Enter>");
-    replaceCurrentSettings(Settings::parse(
-        "PRINTER=command:cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1"));
+    office.s.settings = Settings::parse(
+        "PRINTER=command:cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1");
     EXPECT_TRUE(office.browse());
     EXPECT_EQ(office.line(23), padRight("lp: The printer or class does not exist.", 80));
     EXPECT_EQ(office.line(24),
@@ -240,14 +240,14 @@ TEST(PrintRuns, AJobThatCannotBeOpenedStopsTheRunAtOnce) {
     for (std::string_view printer : {"folder:/proc/no-such-place", "nowhere"}) {
         SCOPED_TRACE(std::string(printer));
         RunOffice letters("letter.ltr<Enter><Enter>");
-        replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+        letters.s.settings = Settings::parse("PRINTER=" + std::string(printer));
         EXPECT_TRUE(runFlow([&] { sendLetters(letters.state, RunFor::Everyone); }));
         EXPECT_EQ(letters.at(25, 18, 60), padRight(kNotDelivered, 60));
         EXPECT_EQ(letters.dump().find("letter date"), std::string::npos) << letters.dump();
 
         for (auto run : {printLabels, printClientReport}) {
             RunOffice office("<Enter><Enter>");
-            replaceCurrentSettings(Settings::parse("PRINTER=" + std::string(printer)));
+            office.s.settings = Settings::parse("PRINTER=" + std::string(printer));
             EXPECT_FALSE(runFlow([&] { run(office.state, RunFor::Everyone); }));
             EXPECT_EQ(office.s.backend.bells(), 1);
         }
@@ -260,7 +260,7 @@ TEST(PrintRuns, AJobThatCannotBeOpenedStopsTheRunAtOnce) {
 TEST(PrintRuns, AJobThatStopsTakingLinesEndsTheRun) {
     RunOffice office("letter.ltr<Enter><Enter><Enter>");
     office.configure(3, "Y");  // a pause after each letter, if the run went on
-    replaceCurrentSettings(Settings::parse("PRINTER=device:/dev/full"));
+    office.s.settings = Settings::parse("PRINTER=device:/dev/full");
     EXPECT_TRUE(runFlow([&] { sendLetters(office.state, RunFor::Everyone); }));
     EXPECT_EQ(office.at(25, 18, 60),
               padRight("The print job could not be delivered. Hit ENTER now!", 60));
@@ -270,7 +270,7 @@ TEST(PrintRuns, AJobThatStopsTakingLinesEndsTheRun) {
 
 TEST(PrintRuns, DeliveredJobSaysNothing) {
     RunOffice office("<F1>R<Enter>");
-    replaceCurrentSettings(Settings::parse("PRINTER=command:cat > spooled.prn"));
+    office.s.settings = Settings::parse("PRINTER=command:cat > spooled.prn");
     EXPECT_FALSE(office.browse());
     EXPECT_EQ(office.s.backend.bells(), 0);
     EXPECT_NE(office.folder.read("spooled.prn").find("Delta Trust"), std::string::npos);

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     SleepingPacer pacer;
     TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
+    const Settings settings = Settings::load(".");
     runTelrig(
-        arguments, [](int port) { return openComPort(port, currentSettings()); }, pacer, console);
+        arguments, [&](int port) { return openComPort(port, settings); }, pacer, console);
     return 0;
 }

@@ -22,10 +22,11 @@ struct CursorPosition {
 // One call of the editor: everything it holds from the hand-off to the exit.
 struct Editor {
     explicit Editor(Services& services)
-        : screen(services.screen), programs(services.programs) {}
+        : screen(services.screen), programs(services.programs), settings(services.settings) {}
 
     Screen& screen;
     Programs& programs;
+    const Settings& settings;
 
     // Text and files
     TextBuffer text;

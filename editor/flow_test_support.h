@@ -51,6 +51,7 @@ protected:
     EditorFlow() {
         // C: is the office folder, so that C:\QE.CFG stays in it.
         replaceCurrentSettings(Settings::parse("C=" + folder.path().string()));
+        settings = Settings::parse("C=" + folder.path().string());
     }
 
     // WHATLTR.FLE naming the letter, and the letter itself.
@@ -63,7 +64,7 @@ protected:
     // Runs the editor with the keys. True when it returned; false when it was
     // still waiting for a key when the keys ran out.
     bool edit(std::string_view keys, const std::function<void(ScriptedServices&)>& setUp = {}) {
-        qe = std::make_unique<ScriptedServices>(keys);
+        qe = std::make_unique<ScriptedServices>(keys, settings);
         registerEditor(qe->programs);
         if (setUp) setUp(*qe);
         try {
@@ -111,6 +112,7 @@ protected:
     }
 
     OfficeFolder folder;
+    Settings settings;  // each run's
     std::unique_ptr<ScriptedServices> qe;
 };
 

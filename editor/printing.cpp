@@ -159,7 +159,7 @@ void printCommand(Editor& editor) {
     showSettingsBox(editor.screen);
     std::optional<PrintSettings> settings = askForSettings(editor.screen);
     if (settings && editor.text.lastNonBlankLine() > 0) {
-        Printer printer;
+        Printer printer(editor.settings);
         FileStatus printed = printer.openOutput("Meridock letter: " + std::string(trimRight(editor.letterName)));
         if (printed.ok()) {
             printed = printText(editor.text, *settings, printer);

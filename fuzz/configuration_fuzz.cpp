@@ -9,11 +9,12 @@ using namespace meridock;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("MERIDOCK.CFG", fuzz::asText(data, size));
+    const Settings settings;
     ScriptedBackend backend;
-    Screen screen{backend};
+    Screen screen{backend, settings};
     Clock clock;
     Programs programs{screen};
-    Services services{screen, programs, clock};
+    Services services{screen, programs, clock, settings};
     MainState state{services};
     fuzz::check(loadConfigFile(state.config), "the file is read");
     for (const std::string& line : state.config.lines)

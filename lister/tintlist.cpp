@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (argc > 1) argument = utf8ToCp437(argv[1]);
     const SearchPattern pattern = searchPattern(argument);
 
-    const Settings& settings = currentSettings();
+    const Settings settings = Settings::load(".");
     const std::filesystem::path directory = pattern.directory.empty()
                                                 ? std::filesystem::path(".")
                                                 : resolveFileName(pattern.directory, settings);

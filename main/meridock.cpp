@@ -17,11 +17,12 @@ int main() {
     using namespace meridock;
     shareNewFilesWithTheGroupOnly();
     try {
-        TerminalBackend terminal;
-        Screen screen(terminal);
+        const Settings settings = Settings::load(".");
+        TerminalBackend terminal(settings);
+        Screen screen(terminal, settings);
         Clock clock;
         Programs programs(screen);
-        Services services{screen, programs, clock};
+        Services services{screen, programs, clock, settings};
         programs.attach(services);
         registerMainScreens(programs);
         registerClientScreens(programs);

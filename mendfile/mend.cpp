@@ -342,25 +342,26 @@ bool replaceAll(std::vector<OfficeFile*>& files, std::string& reason) {
         std::function<void()> undo;
     };
     std::vector<Step> made;
-    auto fail = [&](const std::string& what) {
-        reason = what + ": " + std::strerror(errno);
+    // `error` is the errno of the failed call, taken before anything else runs.
+    auto fail = [&](const char* what, int error) {
+        reason = std::string(what) + ": " + std::strerror(error);
         for (auto step = made.rbegin(); step != made.rend(); ++step) step->undo();
         return false;
     };
     for (OfficeFile* f : files) {
         fs::path path = f->path, kept = f->kept;
-        if (::link(path.c_str(), kept.c_str()) != 0) return fail("the old file cannot be kept");
+        if (::link(path.c_str(), kept.c_str()) != 0) return fail("the old file cannot be kept", errno);
         made.push_back({[kept] { ::unlink(kept.c_str()); }});
         for (const char* side : kSideFiles) {
             std::string from = path.string() + side, to = kept.string() + side;
             if (::access(from.c_str(), F_OK) != 0) continue;
-            if (::rename(from.c_str(), to.c_str()) != 0) return fail("the old file's log cannot be kept");
+            if (::rename(from.c_str(), to.c_str()) != 0) return fail("the old file's log cannot be kept", errno);
             made.push_back({[from, to] { ::rename(to.c_str(), from.c_str()); }});
         }
     }
     for (OfficeFile* f : files) {
         fs::path path = f->path, kept = f->kept;
-        if (::rename(f->fresh.c_str(), path.c_str()) != 0) return fail("the files cannot be renamed");
+        if (::rename(f->fresh.c_str(), path.c_str()) != 0) return fail("the files cannot be renamed", errno);
         // Undone, the old file takes its name back from its kept name.
         made.push_back({[path, kept] { ::rename(kept.c_str(), path.c_str()); }});
     }

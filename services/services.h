@@ -11,6 +11,8 @@ struct Services {
     Screen& screen;
     Programs& programs;
     Clock& clock;
+    // The office folder's settings (SCRNCTRL), loaded once by the program's main.
+    const Settings& settings;
 };
 
 }  // namespace meridock

@@ -44,7 +44,8 @@ bool OfficeFolder::exists(std::string_view name) const {
     return std::filesystem::exists(path_ / std::string(name));
 }
 
-ScriptedServices::ScriptedServices(std::string_view keys) : backend(keys) {
+ScriptedServices::ScriptedServices(std::string_view keys, Settings settings)
+    : settings(std::move(settings)), backend(keys) {
     programs.attach(services);
     clock.setFixed(2026, 12, 22);
 }

@@ -45,12 +45,14 @@ class Environment {
 
 // Services on the scripted backend: keys in, the model out.
 struct ScriptedServices {
-    explicit ScriptedServices(std::string_view keys = {});
+    explicit ScriptedServices(std::string_view keys = {}, Settings settings = {});
+    // Every default unless the test sets some before the run.
+    Settings settings;
     ScriptedBackend backend;
-    Screen screen{backend};
+    Screen screen{backend, settings};
     Clock clock;
     Programs programs{screen};
-    Services services{screen, programs, clock};
+    Services services{screen, programs, clock, settings};
 
     // Characters of a screen line (1-based), 80 of them.
     std::string line(int n) const { return screen.lineText(n); }

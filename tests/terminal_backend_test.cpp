@@ -53,7 +53,7 @@ std::string describe(PcKey k) {
     // mark there that must show again once the alternate screen is left.
     std::printf("\x1b[H\x1b[2J\x1b[10;1Hbefore\x1b[H");
     std::fflush(stdout);
-    auto backend = std::make_unique<TerminalBackend>();
+    auto backend = std::make_unique<TerminalBackend>(Settings{});
     TerminalBackend& terminal = *backend;
     ScreenModel model;
     model.at(2, 3) = Cell{0xC9, 0x1E};
@@ -106,7 +106,7 @@ TEST(TerminalBackendTest, AsksTheTerminalForAltAsEscAndGivesItsSettingBack) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv("TERM", "xterm", 1);
-        { TerminalBackend terminal; }
+        { TerminalBackend terminal{Settings{}}; }
         std::_Exit(0);
     }
     std::string bytes;

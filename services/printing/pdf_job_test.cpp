@@ -343,13 +343,14 @@ TEST(PdfJobTest, WhatAPrinterDoesWithTheBytes) {
 
 TEST(PdfJobTest, OtherJobsIgnoreTheLabelLayout) {
     testing::OfficeFolder folder;
-    Printer printer;
+    const Settings defaults;
+    Printer printer(defaults);
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
     printer.setLabelLayout({3, 28});
     sent(printer.writeAdvancing(1, "LABEL"));
     ASSERT_EQ(printer.close(), status::kSuccess);
     EXPECT_EQ(folder.read("PRINTOUT/JOB0001.PRN"), "\nLABEL\r");
-    Printer closed;
+    Printer closed(defaults);
     closed.setLabelLayout({2, 36});  // no job: nothing happens
     EXPECT_FALSE(closed.isOpen());
 }

@@ -160,9 +160,7 @@ struct Printer::Job {
     }
 };
 
-Printer::Printer() : settings_(nullptr) {}
-
-Printer::Printer(const Settings& settings) : settings_(&settings) {}
+Printer::Printer(const Settings& settings) : settings_(settings) {}
 
 // A job still open (a run left early) goes out with what it holds; there is
 // no one left to tell whether it arrived.
@@ -176,7 +174,7 @@ FileStatus Printer::openOutput(std::string_view title) {
     if (job_) return status::kAlreadyOpen;
     problem_.clear();
     kept_.clear();
-    const Settings& settings = settings_ ? *settings_ : currentSettings();
+    const Settings& settings = settings_;
     std::string where = settings.get("PRINTER", "folder:PRINTOUT");
     auto job = std::make_unique<Job>();
     job->title = std::string(title);

@@ -16,8 +16,9 @@ class Settings;
 // why, and lastKeptJob where the whole job is kept to be printed again.
 class Printer {
 public:
-    Printer();
+    // PRINTER, PRINTCHARS and PAPER come from the settings, read at each open.
     explicit Printer(const Settings& settings);
+    explicit Printer(Settings&&) = delete;  // the settings outlive the printer
     ~Printer();
 
     bool isOpen() const;
@@ -56,7 +57,7 @@ private:
     std::string destination_;
     std::string problem_;
     std::string kept_;
-    const Settings* settings_;
+    const Settings& settings_;
 };
 
 }  // namespace meridock

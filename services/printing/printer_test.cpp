@@ -34,7 +34,8 @@ FileStatus printJob(const Settings& settings, const std::function<void(Printer&)
 
 TEST(PrinterTest, ThreeAdvancingLinesAndANewPage) {
     testing::OfficeFolder folder;
-    Printer printer;
+    const Settings defaults;
+    Printer printer(defaults);
     ASSERT_EQ(printer.openOutput(), status::kSuccess);
     EXPECT_TRUE(printer.isOpen());
     EXPECT_EQ(printer.writeAdvancing(1, "A"), status::kSuccess);
@@ -227,7 +228,8 @@ TEST(PrinterTest, JobNumbersAreUniqueAcrossSessions) {
             char go;
             bool ok = ::read(start[0], &go, 1) == 0;  // all start when the pipe closes
             for (int j = 0; j < kJobsEach && ok; ++j) {
-                Printer printer;
+                const Settings defaults;
+                Printer printer(defaults);
                 ok = printer.openOutput().ok();
                 for (int line = 0; line < 50 && ok; ++line)
                     ok = printer.write("SESSION " + std::to_string(s) + " JOB " + std::to_string(j)).ok();
@@ -412,7 +414,8 @@ TEST(PrinterTest, ASpoolCommandIsDoneWhenItEnds) {
 
 TEST(PrinterTest, OpenModeFaults) {
     testing::OfficeFolder folder;
-    Printer printer;
+    const Settings defaults;
+    Printer printer(defaults);
     EXPECT_EQ(printer.write("X"), status::kNotOpen);
     EXPECT_EQ(printer.writeAdvancing(1, "X"), status::kNotOpen);
     EXPECT_EQ(printer.writeNewPage("X"), status::kNotOpen);

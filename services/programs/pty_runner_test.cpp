@@ -100,8 +100,9 @@ TEST(PtyRunnerTest, AFailedWaitHangsTheChildUpAndSaysSo) {
     pid_t tester = fork();
     ASSERT_GE(tester, 0);
     if (tester == 0) {
+        const Settings settings;
         BackendThatBreaksTheWait backend;
-        Screen screen(backend);
+        Screen screen(backend, settings);
         const uint8_t result = runInPseudoTerminal(screen, {"/bin/sh", "-c", "sleep 30"});
         const bool reaped = waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
         _exit(result == 128 + SIGHUP ? (reaped ? 0 : 2) : 1);

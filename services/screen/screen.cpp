@@ -35,8 +35,8 @@ struct Screen::EditField {
     int column() const { return cell % kScreenColumns; }
 };
 
-Screen::Screen(Backend& backend) : backend_(backend) {
-    monochrome_ = currentSettings().get("MONOCHROME", "0") == "1";
+Screen::Screen(Backend& backend, const Settings& settings) : backend_(backend) {
+    monochrome_ = settings.get("MONOCHROME", "0") == "1";
     for (Cell& c : model_.cells) c = Cell{' ', currentAttribute_};
 }
 

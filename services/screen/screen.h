@@ -14,6 +14,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // The screen and keyboard service: the only way modules reach the user.
 // Every drawing call changes the model and then presents it; output outside
 // the screen is cut at the last cell (nothing wraps past line 25).
@@ -21,7 +23,8 @@ namespace meridock {
 // inputs move the cursor; display and the erase calls leave it where it is.
 class Screen {
 public:
-    explicit Screen(Backend& backend);
+    // MONOCHROME comes from the settings.
+    Screen(Backend& backend, const Settings& settings);
 
     // Display
     void display(Position at, std::string_view text, const TextStyle& style);

@@ -106,8 +106,8 @@ void writeAll(std::string_view bytes) {
 
 // Eight colours where the terminal has no bright ones; SCRNCTRL COLOURS=8 or
 // 16 says so where TERM does not tell.
-TerminalWriter::Colours coloursFor(const char* term) {
-    std::string setting = currentSettings().get("COLOURS", "");
+TerminalWriter::Colours coloursFor(const char* term, const Settings& settings) {
+    std::string setting = settings.get("COLOURS", "");
     if (setting == "8") return TerminalWriter::Colours::Eight;
     if (setting == "16") return TerminalWriter::Colours::Sixteen;
     std::string_view t = term ? term : "";
@@ -163,14 +163,14 @@ struct TerminalBackend::Impl {
     }
 };
 
-TerminalBackend::TerminalBackend() {
+TerminalBackend::TerminalBackend(const Settings& settings) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("the screen needs a terminal");
     if (gSaved.active) throw std::logic_error("a terminal backend is already active");
     const char* term = std::getenv("TERM");
     if (auto problem = unusableTerminal(term)) throw std::runtime_error(*problem);
     impl_ = std::make_unique<Impl>(
-        keyFlavourFor(term ? term : ""), coloursFor(term),
+        keyFlavourFor(term ? term : ""), coloursFor(term, settings),
         localeIsUtf8() ? TerminalWriter::Characters::Utf8 : TerminalWriter::Characters::Ascii);
 
     if (tcgetattr(STDIN_FILENO, &gSaved.settings) != 0)

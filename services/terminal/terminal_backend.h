@@ -5,6 +5,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // The real terminal: raw mode, the alternate screen, our own writer of the
 // changed cells (CP437 as Unicode, or ASCII look-alikes where the locale is
 // not UTF-8; one SGR per attribute change) and the key decoder. Restores the
@@ -15,8 +17,9 @@ class TerminalBackend : public Backend {
 public:
     // stdin/stdout. Throws std::runtime_error, with a one-line reason and the
     // terminal untouched, when they are not a terminal or TERM names none
-    // that can place the cursor (services/terminal_type.h).
-    TerminalBackend();
+    // that can place the cursor (services/terminal_type.h). COLOURS comes
+    // from the settings.
+    explicit TerminalBackend(const Settings& settings);
     ~TerminalBackend() override;
 
     void present(const ScreenModel& model) override;
