@@ -8,12 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "services/programs/pty_runner.h"
 #include "services/testing.h"
+#include "tests/background_terminal.h"
 
 namespace meridock {
 namespace {
@@ -124,6 +127,34 @@ TEST(TerminalBackendTest, AsksTheTerminalForAltAsEscAndGivesItsSettingBack) {
     EXPECT_LT(saved, asked);
     EXPECT_LT(asked, restored);
     EXPECT_LT(restored, left);
+}
+
+// Without raw mode there is no screen: a terminal that refuses the mode
+// (here the program is in the background of its terminal) is told nothing,
+// keeps the modes it had, and the backend says why it did not start.
+TEST(TerminalBackendTest, ATerminalThatRefusesRawModeGetsNoScreenAndKeepsItsModes) {
+    testing::BackgroundRun run = testing::runInTheBackgroundOfATerminal([] {
+        setenv("TERM", "xterm", 1);
+        termios before{};
+        termios after{};
+        if (tcgetattr(STDIN_FILENO, &before) != 0) return 2;
+        std::string report = "started";
+        try {
+            TerminalBackend terminal;
+        } catch (const std::runtime_error& e) {
+            report = e.what();
+        }
+        if (tcgetattr(STDIN_FILENO, &after) != 0) return 3;
+        bool kept = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                    before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+                    std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+        report += kept ? "; modes kept" : "; modes changed";
+        return write(STDOUT_FILENO, report.data(), report.size()) == ssize_t(report.size()) ? 0 : 4;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    // The report is all the terminal got: no alternate screen, no colours.
+    EXPECT_EQ(run.shown, "the terminal cannot be set up for the screen; modes kept");
 }
 
 }  // namespace

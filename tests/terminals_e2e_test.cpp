@@ -11,6 +11,7 @@
 #include "services/base/fixed_text.h"
 #include "services/programs/pty_runner.h"
 #include "services/testing.h"
+#include "tests/background_terminal.h"
 #include "tests/tmux_session.h"
 
 namespace meridock {
@@ -54,6 +55,21 @@ TEST(Terminals, WithoutATerminalThatPlacesTheCursorItEndsAtOnceWithOneLine) {
         EXPECT_EQ(trimRight(shown), c.line) << s.dump();
         EXPECT_FALSE(office.exists("MERIDOCK.CFG"));
     }
+}
+
+// A terminal that refuses raw mode (here: meridock is in the background of
+// its terminal) gets one line and nothing else; no office file is touched.
+TEST(Terminals, ATerminalThatRefusesRawModeEndsItAtOnceWithOneLine) {
+    OfficeFolder office;
+    testing::BackgroundRun run = testing::runInTheBackgroundOfATerminal([] {
+        setenv("TERM", "xterm", 1);
+        execl(kMeridock.c_str(), kMeridock.c_str(), nullptr);
+        return 127;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.shown, "meridock: the terminal cannot be set up for the screen\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(office.path()));
 }
 
 TEST(Terminals, InALocaleWithoutUtf8TheBoxesArePlainAscii) {
