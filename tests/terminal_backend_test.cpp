@@ -140,7 +140,7 @@ TEST(TerminalBackendTest, ATerminalThatRefusesRawModeGetsNoScreenAndKeepsItsMode
         if (tcgetattr(STDIN_FILENO, &before) != 0) return 2;
         std::string report = "started";
         try {
-            TerminalBackend terminal;
+            TerminalBackend terminal{Settings{}};
         } catch (const std::runtime_error& e) {
             report = e.what();
         }
