@@ -199,6 +199,7 @@ class PostgresEngine final : public RecordEngine {
     }
 
     FileStatus change(const Change& change);
+    bool readyForChange(bool& fresh);
     Reply runChange(const Change& change);
     FileStatus statusOf(const Change& change, const Reply& reply);
     std::optional<bool> isOnFile(const Change& change);
@@ -407,15 +408,27 @@ std::optional<bool> PostgresEngine::isOnFile(const Change& c) {
     return false;
 }
 
+// Connected (`fresh`: anew), and no lost connection's process is still at
+// a change: whatever it was doing is over before anything is looked up or
+// changed. False when the server cannot be had or such a process stays.
+bool PostgresEngine::readyForChange(bool& fresh) {
+    if (!connection_.isConnected()) {
+        if (!connection_.connect()) return false;
+        fresh = true;
+    }
+    if (connection_.endLostBackend()) return true;
+    // The connection went meanwhile, with nothing changed on it: once more.
+    if (fresh || connection_.isConnected() || !connection_.connect()) return false;
+    fresh = true;
+    return connection_.endLostBackend();
+}
+
 FileStatus PostgresEngine::change(const Change& c) {
     dropReadAhead();  // reads after a change see it
     bool fresh = false;
-    if (!connection_.isConnected()) {
-        if (!connection_.connect()) {
-            if (unsettled_ && !(*unsettled_ == c)) unsettled_.reset();  // c was not sent
-            return unreachable();
-        }
-        fresh = true;
+    if (!readyForChange(fresh)) {
+        if (unsettled_ && !(*unsettled_ == c)) unsettled_.reset();  // c was not sent
+        return unreachable();
     }
     if (unsettled_) {
         // The same change asked again after its reply was lost: look first.
@@ -434,7 +447,7 @@ FileStatus PostgresEngine::change(const Change& c) {
 
     // The reply was lost with the connection: the change may have been made.
     unsettled_ = c;
-    if (fresh || !connection_.connect()) return unreachable();
+    if (fresh || !connection_.connect() || !connection_.endLostBackend()) return unreachable();
     std::optional<bool> there = isOnFile(c);
     if (!there) return unreachable();
     unsettled_.reset();

@@ -22,8 +22,10 @@ namespace meridock {
 //
 // A lost connection (a server restart, a dropped network) is made again once
 // by the next operation on its own. A change whose reply was lost with the
-// connection is looked up on the server before anything else is done: if it
-// is there, it is not made twice; if it is not, it is made now. Where the
+// connection is looked up on the server before anything else is done, once
+// the lost connection's server process is gone (it is ended, and waited for
+// a few seconds at most: it may still be carrying the change out): if the
+// change is there, it is not made twice; if it is not, it is made now. Where the
 // server stays away the change is not made and the operation gives "91"; the
 // same change asked again later is looked up the same way first.
 //

@@ -78,6 +78,9 @@ class ServerProxy {
     // The next execution is lost before the server sees it, and the
     // connection with it.
     void loseNextRequest() { mode_ = kLoseRequest; }
+    // The next execution reaches the server and the connection is cut at
+    // once, while the server may still be carrying it out.
+    void cutAfterNextRequest() { mode_ = kCutAfterRequest; }
     // While refusing, new connections are closed at once: the server is away.
     void refuse(bool refusing) { refusing_ = refusing; }
     // Every connection dropped now, as a server restart drops them.
@@ -89,7 +92,7 @@ class ServerProxy {
     int executions() const { return executions_; }
 
   private:
-    enum Mode { kPass, kLoseReply, kLoseRequest };
+    enum Mode { kPass, kLoseReply, kLoseRequest, kCutAfterRequest };
     struct Pair {
         int client, server;
     };
@@ -145,7 +148,7 @@ class ServerProxy {
             ++executions_;
         }
         if (mode == kLoseRequest) return false;
-        if (!sendAll(pair.server, buffer, size_t(got))) return false;
+        if (!sendAll(pair.server, buffer, size_t(got)) || mode == kCutAfterRequest) return false;
         if (mode == kLoseReply) {
             swallowReply(pair.server);
             return false;
@@ -334,6 +337,62 @@ TEST_F(ServerEngineTest, ChangeWithALostReplyIsMadeExactlyOnce) {
             }
             EXPECT_EQ(contents(name), c.contents);
         }
+    }
+}
+
+// A change the server is still carrying out when the connection is cut (it
+// waits for a lock another session holds): the lost connection's server
+// process is ended and gone before the change is looked up, so that the
+// change is made once, and said to be made, never to have met another
+// agent's change.
+TEST_F(ServerEngineTest, AChangeStillUnderWayWhenTheConnectionIsCutIsMadeOnce) {
+    struct Change {
+        const char* what;
+        std::function<FileStatus(IndexedFile&)> change;
+        const char* hold;  // what another session does first, in a transaction
+        const char* contents;
+    };
+    const std::string asReadB = record("B", "body of B");
+    const char* lockB = "SELECT 1 FROM @ WHERE key = convert_to(rpad('B', 20), 'UTF8') FOR UPDATE";
+    const Change changes[] = {
+        {"write", [](IndexedFile& f) { return f.write(record("C", "new")); },
+         "INSERT INTO @ VALUES (convert_to(rpad('C', 20), 'UTF8'), 'theirs')",
+         "B=body of B;C=new;D=body of D;"},
+        {"rewrite as read", [&](IndexedFile& f) { return f.rewrite(record("B", "mine"), asReadB); },
+         lockB, "B=mine;D=body of D;"},
+        {"delete as read", [&](IndexedFile& f) { return f.deleteRecord(record("B"), asReadB); },
+         lockB, "D=body of D;"},
+        {"change of key",
+         [&](IndexedFile& f) { return f.changeKey(record("C", "renamed"), asReadB); }, lockB,
+         "C=renamed;D=body of D;"},
+    };
+    int round = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::string name = "CUT" + std::to_string(++round) + ".DAT";
+        fill({"B", "D"}, name);
+        IndexedFile file(name, kRecordLength, 0, 20, makeEngineOnTestConnection);
+        ASSERT_EQ(file.openUpdate(), status::kSuccess);
+        std::string warm = record("B");
+        ASSERT_EQ(file.read(warm), status::kSuccess);
+
+        // The other session holds the row (or the new key) a while, then
+        // lets go without changing anything.
+        std::string hold = c.hold;
+        hold.replace(hold.find('@'), 1, tableNameFor(name));
+        ServerConnection other(schema_->connection());
+        ASSERT_TRUE(other.connect()) << other.reason();
+        ASSERT_TRUE(other.execute("BEGIN").done());
+        ASSERT_TRUE(other.execute(hold).done()) << other.reason();
+        std::thread lettingGo([&] {
+            std::this_thread::sleep_for(300ms);
+            (void)other.execute("ROLLBACK");
+        });
+        proxy_->cutAfterNextRequest();
+        FileStatus changed = c.change(file);
+        lettingGo.join();
+        EXPECT_EQ(changed, status::kSuccess) << changed.text() << " " << file.lastReason();
+        EXPECT_EQ(contents(name), c.contents);
     }
 }
 

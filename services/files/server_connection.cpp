@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace meridock {
 namespace {
@@ -33,6 +35,21 @@ std::string quotedValue(std::string_view value) {
     return quoted + "'";
 }
 
+// The server process of a connection, told apart from a later one with the
+// same pid by its start (in microseconds, as text: the same on every server).
+constexpr const char* kIdentity =
+    "SELECT pid, (extract(epoch FROM backend_start) * 1000000)::int8 FROM pg_stat_activity "
+    "WHERE pid = pg_backend_pid()";
+constexpr const char* kEndBackend =
+    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1::int4 "
+    "AND (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
+constexpr const char* kBackendThere =
+    "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int4 "
+    "AND (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
+// How long a lost connection's process is waited for once it was told to end
+// (a commit under way finishes first).
+constexpr auto kLostBackendWait = std::chrono::seconds(5);
+
 }  // namespace
 
 ServerConnection::ServerConnection(std::string connection)
@@ -43,6 +60,7 @@ ServerConnection::~ServerConnection() { disconnect(); }
 void ServerConnection::disconnect() {
     if (connection_) PQfinish(connection_);
     connection_ = nullptr;
+    backend_.reset();
     prepared_.clear();
 }
 
@@ -70,8 +88,44 @@ bool ServerConnection::connect() {
     // on the agent's screen through stderr: they are not for the agent.
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
+    pg_result* identity = PQexec(connection, kIdentity);
+    bool known = PQresultStatus(identity) == PGRES_TUPLES_OK && PQntuples(identity) == 1;
+    if (known) backend_ = Backend{PQgetvalue(identity, 0, 0), PQgetvalue(identity, 0, 1)};
+    reason_ = known ? "" : oneLine(PQerrorMessage(connection));
+    PQclear(identity);
+    if (!known) {
+        if (reason_.empty()) reason_ = "the server did not say which process serves the connection";
+        PQfinish(connection);
+        return false;
+    }
     connection_ = connection;
-    reason_.clear();
+    return true;
+}
+
+bool ServerConnection::endLostBackend() {
+    while (!lostBackends_.empty()) {
+        if (!connection_) {
+            if (reason_.empty()) reason_ = "not connected to the server";
+            return false;
+        }
+        Backend lost = lostBackends_.back();
+        const char* values[] = {lost.pid.c_str(), lost.started.c_str()};
+        auto ask = [&](const char* sql) {
+            return replyFor(PQexecParams(connection_, sql, 2, nullptr, values, nullptr, nullptr, 0));
+        };
+        // Another account's process may not be ended: it is waited for all the same.
+        if (ask(kEndBackend).outcome == Outcome::Lost) return false;
+        auto deadline = std::chrono::steady_clock::now() + kLostBackendWait;
+        for (Reply left = ask(kBackendThere); left.rows() > 0 || !left.done(); left = ask(kBackendThere)) {
+            if (!left.done()) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                reason_ = "the server is still at work on a change sent before the connection was lost";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        lostBackends_.pop_back();
+    }
     return true;
 }
 
@@ -95,7 +149,10 @@ ServerConnection::Reply ServerConnection::replyFor(pg_result* result) {
     bool lost = !result || reply.state.empty() || PQstatus(connection_) != CONNECTION_OK ||
                 reply.state.starts_with("08") || reply.state.starts_with("57P");
     reply.outcome = lost ? Outcome::Lost : Outcome::Refused;
-    if (lost) disconnect();
+    if (lost) {
+        if (backend_) lostBackends_.push_back(*backend_);
+        disconnect();
+    }
     return reply;
 }
 

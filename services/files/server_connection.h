@@ -1,6 +1,7 @@
 #pragma once
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ class ServerConnection {
     // A statement without parameters, not prepared (set-up statements).
     Reply execute(const std::string& sql);
 
+    // Ends the server processes of connections lost while a statement was
+    // under way, as the same account may (pg_terminate_backend), and waits a
+    // few seconds at most until they are gone: until then one may still carry
+    // its statement out, or commit it. True when they are gone (or no
+    // connection was lost); false, with the reason, when that is not known.
+    bool endLostBackend();
+
     // Why the last statement or connection failed, in the server's (or
     // libpq's) words, on one line.
     const std::string& reason() const { return reason_; }
@@ -65,6 +73,13 @@ class ServerConnection {
     pg_conn* connection_ = nullptr;
     std::vector<bool> prepared_;
     std::string reason_;
+    // A server process: its pid and its start in microseconds, which tell it
+    // from a later process given the same pid.
+    struct Backend {
+        std::string pid, started;
+    };
+    std::optional<Backend> backend_;      // this connection's
+    std::vector<Backend> lostBackends_;  // of lost connections, not yet seen gone
 };
 
 // An integer as an int8 parameter in binary format.
