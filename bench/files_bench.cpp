@@ -323,18 +323,7 @@ void browse(benchmark::State& state) {
             for (int n; (n = d.page(d.forward, key, rows)) > 0;) total += n;
             return total == kClients;
         },
-        [&](Service& s, int, int) {
-            int total = 0;
-            FileStatus started = s.file.start(IndexedFile::Relation::NotLess, std::string(kKeyLength, ' '));
-            while (started.ok()) {
-                int n = 0;
-                while (n < kPage && s.file.readNext(rows[size_t(n)]).ok()) ++n;
-                total += n;
-                if (n < kPage) break;
-                started = s.file.start(IndexedFile::Relation::Greater, rows[kPage - 1]);
-            }
-            return total == kClients;
-        });
+        [&](Service& s, int, int) { return pageThrough(s.file, true, kPage, kKeyLength) == kClients; });
 }
 
 // ---- page backwards from the end: start less than the first key of the
@@ -350,18 +339,7 @@ void pageBack(benchmark::State& state) {
             for (int n; (n = d.page(d.backward, key, rows)) > 0;) total += n;
             return total == kClients;
         },
-        [&](Service& s, int, int) {
-            int total = 0;
-            FileStatus started = s.file.start(IndexedFile::Relation::Less, std::string(kKeyLength, '\xFF'));
-            while (started.ok()) {
-                int n = 0;
-                while (n < kPage && s.file.readPrevious(rows[size_t(n)]).ok()) ++n;
-                total += n;
-                if (n < kPage) break;
-                started = s.file.start(IndexedFile::Relation::Less, rows[kPage - 1]);
-            }
-            return total == kClients;
-        });
+        [&](Service& s, int, int) { return pageThrough(s.file, false, kPage, kKeyLength) == kClients; });
 }
 
 // ---- 10,000 random reads by key: start equal, read next.
@@ -471,13 +449,4 @@ BENCHMARK(open)->Name("files/open")->Unit(benchmark::kMicrosecond)->UseManualTim
 }  // namespace
 }  // namespace meridock
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(meridock::benchFolder(), ignored);
-    return 0;
-}
+int main(int argc, char** argv) { return meridock::runBenchmarks(argc, argv, meridock::benchFolder()); }

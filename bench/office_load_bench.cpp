@@ -1,6 +1,7 @@
 // A shared office under load: N agent sessions, each its own process, work
-// on one client file of 100,000 clients and its memo file through the
-// record file service, the way the client screens do: pages of the browse
+// on one client file of 100,000 clients (--clients=N for another count; a
+// million on the server) and its memo file through the record file
+// service, the way the client screens do: pages of the browse
 // list (start past a key, 21 reads), lookups (start at a key, read), changes
 // (read the client, save it only if it is still the one read; another
 // agent's change in between means reading it again and saving again), new
@@ -14,7 +15,9 @@
 // chain from its first record to the one on file.
 //
 // The same on a PostgreSQL server (office_load_server) with N = 1, 8, 32,
-// and with N = 8 through an immediate stop and restart of the server.
+// and with N = 8 and 32 through an immediate stop and restart of the
+// server, on a million clients loaded once (one COPY) and put back to their
+// first records after every run.
 //
 // One row per N: ops_s is the operations of all agents a second; then p50
 // and p99 per operation in microseconds; busy counts operations that failed
@@ -55,7 +58,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Relation = IndexedFile::Relation;
 
-constexpr int kClients = 100000;
+// Clients on file at the start of a run: --clients=N, else these.
+constexpr int kFolderClients = 100000;
+constexpr int kServerClients = 1000000;
+int clientsAsked = 0;
 constexpr int kOperationsPerAgent = 1500;
 constexpr int kPageRows = 21;
 constexpr std::string_view kFirstStamp = "first";
@@ -94,11 +100,11 @@ const fs::path& loadFolder() {
 }
 
 // The client file as every run starts it, made once.
-const fs::path& firstClientFile() {
-    static const fs::path file = [] {
+const fs::path& firstClientFile(int clients) {
+    static const fs::path file = [&] {
         std::vector<std::string> records;
-        records.reserve(kClients);
-        for (int n = 0; n < kClients; ++n) records.push_back(firstClient(n).bytes);
+        records.reserve(size_t(clients));
+        for (int n = 0; n < clients; ++n) records.push_back(firstClient(n).bytes);
         fs::path path = loadFolder() / "FIRST.DAT";
         fillIndexedFile(path, client::kLength, records);
         return path;
@@ -124,7 +130,7 @@ std::string stampOf(std::string_view field) { return std::string(trimRight(field
 
 class Agent {
 public:
-    Agent(int number, unsigned seed) : number_(number), random_(seed) {}
+    Agent(int number, unsigned seed, int clients) : number_(number), clientCount_(clients), random_(seed) {}
 
     // Runs the agent's operations; false when the files do not open.
     bool run(AgentReport& report) {
@@ -165,7 +171,7 @@ private:
         return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
     }
 
-    int anyClient() { return std::uniform_int_distribution<int>(0, kClients - 1)(random_); }
+    int anyClient() { return std::uniform_int_distribution<int>(0, clientCount_ - 1)(random_); }
 
     void answer(FileStatus status, AgentReport& report) {
         if (status == status::kLocked) ++report.busy;
@@ -262,6 +268,7 @@ private:
     }
 
     int number_;
+    int clientCount_;  // on file at the start: clients 0 to clientCount_ - 1
     std::mt19937 random_;
     IndexedFile clients_{"MERIDOCK.DAT", client::kLength};
     IndexedFile memos_{"MERIMEMO.DAT", memo::kLength};
@@ -344,52 +351,75 @@ bool oneChain(const std::vector<const Save*>& saves, const std::string& first, c
     return followed == saves.size() && at == onFile;
 }
 
-// The check of the files after a run: the number of findings.
-int lostOrChanged(const std::vector<AgentReport>& reports) {
-    auto clients = readAll("MERIDOCK.DAT", client::kLength);
-    auto memos = readAll("MERIMEMO.DAT", memo::kLength);
+// The first client whose key this is, or -1.
+int clientOf(const std::string& key, int clients) {
+    size_t space = key.find(' ');
+    if (space == std::string::npos) return -1;
+    int n = std::atoi(key.c_str() + space + 1) - 100000;
+    return n >= 0 && n < clients && clientKey(n) == key ? n : -1;
+}
+
+// What the check of the files after a run found: the findings, and where
+// the client file now differs from the first one (for the next run on the
+// server to put back).
+struct Findings {
+    int count = 0;
+    std::vector<int> changedClients;
+    std::vector<std::string> otherKeys;  // added clients, and keys nobody added
+};
+
+// The client file is read in key order once, each record against the
+// first client of its key and the saves reported on it.
+Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients) {
     std::map<std::string, std::vector<const Save*>> clientSaves, memoSaves;
     std::set<std::string> added;
     for (const AgentReport& report : reports) {
         for (const Save& s : report.saves) (s.file == 'C' ? clientSaves : memoSaves)[s.key].push_back(&s);
         added.insert(report.newClients.begin(), report.newClients.end());
     }
-    int findings = 0;
-    if (clients.size() != size_t(kClients) + added.size()) ++findings;
-    for (int n = 0; n < kClients; ++n) {
-        ClientRecord expected = firstClient(n);
-        auto found = clients.find(expected.bytes.substr(0, 20));
-        if (found == clients.end()) {
-            ++findings;
+    Findings found;
+    std::vector<bool> seen(size_t(clients), false);
+    IndexedFile file("MERIDOCK.DAT", client::kLength);
+    if (!file.openUpdate().ok()) throw std::runtime_error("cannot open MERIDOCK.DAT for the check");
+    ClientRecord onFile;
+    while (file.readNext(onFile.bytes).ok()) {
+        std::string key = onFile.bytes.substr(0, 20);
+        int n = clientOf(key, clients);
+        if (n < 0) {
+            found.otherKeys.push_back(key);
+            if (!added.erase(key)) ++found.count;
             continue;
         }
-        ClientRecord onFile;
-        onFile.bytes = found->second;
+        seen[size_t(n)] = true;
+        ClientRecord expected = firstClient(n);
+        if (onFile != expected) found.changedClients.push_back(n);
         std::string stamp = stampOf(onFile.get(client::kComment));
         expected.set(client::kComment, stamp);
-        auto saves = clientSaves.find(found->first);
+        auto saves = clientSaves.find(key);
         bool chained = saves == clientSaves.end() ? stamp == kFirstStamp
                                                   : oneChain(saves->second, std::string(kFirstStamp), stamp);
-        if (onFile != expected || !chained) ++findings;
+        if (onFile != expected || !chained) ++found.count;
     }
-    for (const std::string& key : added)
-        if (!clients.count(key)) ++findings;
-    if (memos.size() != memoSaves.size()) ++findings;
+    if (!file.close().ok()) throw std::runtime_error("cannot close MERIDOCK.DAT");
+    found.count += int(std::count(seen.begin(), seen.end(), false)) + int(added.size());
+
+    auto memos = readAll("MERIMEMO.DAT", memo::kLength);
+    if (memos.size() != memoSaves.size()) ++found.count;
     for (const auto& [key, saves] : memoSaves) {
-        auto found = memos.find(key);
-        if (found == memos.end()) {
-            ++findings;
+        auto memo = memos.find(key);
+        if (memo == memos.end()) {
+            ++found.count;
             continue;
         }
-        MemoRecord onFile;
-        onFile.bytes = found->second;
-        std::string stamp = stampOf(onFile.get(memo::line(1)));
+        MemoRecord onFileMemo;
+        onFileMemo.bytes = memo->second;
+        std::string stamp = stampOf(onFileMemo.get(memo::line(1)));
         MemoRecord expected;
         expected.set(memo::kSortKey, key);
         expected.set(memo::line(1), stamp);
-        if (onFile != expected || !oneChain(saves, "", stamp)) ++findings;
+        if (onFileMemo != expected || !oneChain(saves, "", stamp)) ++found.count;
     }
-    return findings;
+    return found;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -399,18 +429,26 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-// Runs the agents on an office that `freshFiles` makes anew for every run
-// (in the office folder, the current directory then); `meanwhile` is done
-// while they run.
-void runOffice(benchmark::State& state, const std::string& name, const std::function<void()>& freshFiles,
-               const std::function<void()>& meanwhile = {}) {
+// Runs the agents on an office of `clients` first clients that
+// `freshFiles` makes (in the office folder, the current directory then);
+// `meanwhile` is done while they run, `checked` is given what the check
+// found.
+struct OfficeRun {
+    std::string name;
+    int clients;
+    std::function<void()> freshFiles;
+    std::function<void()> meanwhile = {};
+    std::function<void(const Findings&)> checked = {};
+};
+
+void runOffice(benchmark::State& state, const OfficeRun& run) {
     const int agents = int(state.range(0));
-    fs::path office = loadFolder() / (name + "-" + std::to_string(agents));
+    fs::path office = loadFolder() / (run.name + "-" + std::to_string(agents));
     for (auto _ : state) {
         fs::remove_all(office);
         fs::create_directories(office);
         fs::current_path(office);
-        freshFiles();
+        run.freshFiles();
 
         // The agents start together when the bench closes the go pipe.
         int go[2];
@@ -423,7 +461,7 @@ void runOffice(benchmark::State& state, const std::string& name, const std::func
                 char byte;
                 if (read(go[0], &byte, 1) != 0) _exit(2);
                 AgentReport report;
-                Agent agent(a, unsigned(1000 + a));
+                Agent agent(a, unsigned(1000 + a), run.clients);
                 bool ran = agent.run(report);
                 writeReport(report, office / ("agent" + std::to_string(a) + ".txt"));
                 _exit(ran ? 0 : 1);
@@ -433,7 +471,7 @@ void runOffice(benchmark::State& state, const std::string& name, const std::func
         close(go[0]);
         auto started = Clock::now();
         close(go[1]);
-        if (meanwhile) meanwhile();
+        if (run.meanwhile) run.meanwhile();
         bool allRan = true;
         for (pid_t child : children) {
             int result = 0;
@@ -459,6 +497,7 @@ void runOffice(benchmark::State& state, const std::string& name, const std::func
             other += report.other;
         }
         for (int kind : {Change, NewClient, Memo}) saves.insert(saves.end(), micros[kind].begin(), micros[kind].end());
+        state.counters["clients"] = run.clients;
         state.counters["ops_s"] = double(agents) * kOperationsPerAgent / seconds;
         for (int kind = 0; kind < kKinds; ++kind) {
             state.counters[std::string(kKindNames[kind]) + "_p50_us"] = percentile(micros[kind], 0.50);
@@ -468,58 +507,116 @@ void runOffice(benchmark::State& state, const std::string& name, const std::func
         state.counters["busy"] = busy;
         state.counters["failed"] = other;
         state.counters["conflicts"] = conflicts;
-        state.counters["lost"] = lostOrChanged(reports);
+        Findings found = lostOrChanged(reports, run.clients);
+        state.counters["lost"] = found.count;
+        if (run.checked) run.checked(found);
         fs::current_path(loadFolder());
         fs::remove_all(office);
     }
 }
 
 void officeLoad(benchmark::State& state) {
-    const fs::path& first = firstClientFile();
-    runOffice(state, "office", [&] { fs::copy_file(first, "MERIDOCK.DAT"); });
+    int clients = clientsAsked ? clientsAsked : kFolderClients;
+    const fs::path& first = firstClientFile(clients);
+    runOffice(state, {"office", clients, [&] { fs::copy_file(first, "MERIDOCK.DAT"); }});
 }
 
-// The same office with its files on a PostgreSQL server (the private server
-// of bench/run): a schema of its own for every run, the first clients put in
-// in one transaction, the agents on it through the DATABASE setting.
-void officeLoadOnServer(benchmark::State& state, bool restart) {
-    const char* server = std::getenv("MERIDOCK_TEST_DATABASE");
-    if (!server) return state.SkipWithError("no server: run by bench/run");
-    std::vector<std::string> records;
-    records.reserve(kClients);
-    for (int n = 0; n < kClients; ++n) records.push_back(firstClient(n).bytes);
+// The office on the PostgreSQL server of bench/run: a schema of its own for
+// the program's runs, its client file loaded once as the file service
+// makes it (the table, then one COPY of the first clients), put back to
+// them after each run; dropped at the end.
+struct ServerOffice {
+    std::string server = std::getenv("MERIDOCK_TEST_DATABASE") ? std::getenv("MERIDOCK_TEST_DATABASE") : "";
     std::string schema = "load_" + std::to_string(getpid());
-    std::string connection = std::string(server) + " options='-c search_path=" + schema + "'";
-    ServerConnection admin(server);
-    if (!admin.connect()) return state.SkipWithError("the server cannot be reached");
+    std::string connection = server + " options='-c search_path=" + schema + "'";
+    int clients = 0;
+    bool loaded = false;
+
+    static ServerOffice& the() {
+        static ServerOffice office;
+        return office;
+    }
+
+    // With the DATABASE setting on the office's connection.
+    bool load(int count) {
+        if (loaded) return clients == count;
+        clients = count;
+        ServerConnection admin(server);
+        if (!admin.connect() || !admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE").done() ||
+            !admin.execute("CREATE SCHEMA " + schema).done())
+            return false;
+        {
+            IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
+            if (!clientFile.openUpdate().ok()) return false;
+        }
+        auto started = Clock::now();
+        PGconn* loader = PQconnectdb(connection.c_str());
+        bool copied = copyRecords(loader, "meridock_dat", size_t(count),
+                                  [](size_t n) { return firstClient(int(n)).bytes; });
+        PQfinish(loader);
+        // The table settled as on an agency's server: its statistics and
+        // visibility known, the load's pages on disk before the runs.
+        loaded = copied && admin.execute("VACUUM ANALYZE " + schema + ".meridock_dat").done() &&
+                 admin.execute("CHECKPOINT").done();
+        std::fprintf(stderr, "office_load_server: %d clients loaded in %.1f s\n", count,
+                     std::chrono::duration<double>(Clock::now() - started).count());
+        return loaded;
+    }
+
+    // The changed clients get their first records back, the added ones and
+    // the memos go, in one transaction.
+    bool putBack(const Findings& found) {
+        ServerConnection office(connection);
+        if (!office.connect() || !office.execute("BEGIN").done()) return false;
+        bool done = true;
+        for (int n : found.changedClients) {
+            std::string record = firstClient(n).bytes;
+            done = done && office.run(0, "UPDATE meridock_dat SET record = $2::bytea WHERE key = $1::bytea",
+                                      {std::string_view(record).substr(0, 20), record})
+                               .done();
+        }
+        for (const std::string& key : found.otherKeys)
+            done = done && office.run(1, "DELETE FROM meridock_dat WHERE key = $1::bytea", {key}).done();
+        return done && office.execute("DELETE FROM merimemo_dat").done() && office.execute("COMMIT").done();
+    }
+
+    ~ServerOffice() {
+        if (server.empty()) return;
+        ServerConnection admin(server);
+        if (admin.connect()) (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    }
+};
+
+// The agents on the server's office, through the DATABASE setting; with
+// `restart`, the server is stopped at once and started again while they work.
+void officeLoadOnServer(benchmark::State& state, bool restart) {
+    ServerOffice& office = ServerOffice::the();
+    if (office.server.empty()) return state.SkipWithError("no server: run by bench/run");
     Settings onServer;
-    onServer.set("DATABASE", connection);
+    onServer.set("DATABASE", office.connection);
     replaceCurrentSettings(onServer);
+    bool loaded = office.load(clientsAsked ? clientsAsked : kServerClients);
     // The server of bench/run lives in the folder its socket is in (host=).
-    std::string folder = std::string(" ") + server;
+    std::string folder = " " + office.server;
     folder = folder.substr(folder.find(" host=") + 6);
     folder = folder.substr(0, folder.find(' '));
     std::string control = "'" MERIDOCK_SOURCE_DIR "/scripts/test-server' ";
-    bool restarted = true;
-    runOffice(
-        state, restart ? "restart" : "server",
-        [&] {
-            (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-            (void)admin.execute("CREATE SCHEMA " + schema);
-            IndexedFile clients("MERIDOCK.DAT", client::kLength);
-            (void)clients.openUpdate();
-            copyIntoServerTable(connection, "meridock_dat", records);
-        },
-        [&] {
-            if (!restart) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            restarted = std::system((control + "stop '" + folder + "' immediate").c_str()) == 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            restarted = std::system((control + "start '" + folder + "' >/dev/null").c_str()) == 0 && restarted;
-        });
-    if (!restarted) state.SkipWithError("the server did not stop and start again");
-    if (admin.connect()) (void)admin.execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    bool restarted = true, putBack = true;
+    if (loaded)
+        runOffice(state, {restart ? "restart" : "server", office.clients, [] {},
+                      [&] {
+                          if (!restart) return;
+                          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                          restarted = std::system((control + "stop '" + folder + "' immediate").c_str()) == 0;
+                          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                          restarted =
+                              std::system((control + "start '" + folder + "' >/dev/null").c_str()) == 0 && restarted;
+                      },
+                      [&](const Findings& found) { putBack = office.putBack(found); }});
     replaceCurrentSettings(Settings{});
+    if (!loaded) state.SkipWithError("the clients could not be loaded on the server");
+    if (!restarted) state.SkipWithError("the server did not stop and start again");
+    if (!putBack) state.SkipWithError("the client file on the server could not be put back");
 }
 
 BENCHMARK_CAPTURE(officeLoadOnServer, steady, false)
@@ -536,6 +633,7 @@ BENCHMARK_CAPTURE(officeLoadOnServer, steady, false)
 BENCHMARK_CAPTURE(officeLoadOnServer, restart, true)
     ->Name("office_load_server_restart/agents")
     ->Arg(8)
+    ->Arg(32)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -552,13 +650,21 @@ BENCHMARK(officeLoad)
 }  // namespace
 }  // namespace meridock
 
+// --clients=N: the clients on file at the start of every run.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(meridock::loadFolder(), ignored);
-    return 0;
+    int kept = 1;
+    for (int n = 1; n < argc; ++n) {
+        std::string_view argument = argv[n];
+        if (argument.starts_with("--clients=")) {
+            meridock::clientsAsked = std::atoi(argv[n] + 10);
+            if (meridock::clientsAsked <= 0) {
+                std::fprintf(stderr, "--clients takes a number of clients above 0\n");
+                return 1;
+            }
+        } else {
+            argv[kept++] = argv[n];
+        }
+    }
+    argv[kept] = nullptr;
+    return meridock::runBenchmarks(kept, argv, meridock::loadFolder());
 }

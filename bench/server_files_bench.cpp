@@ -266,19 +266,7 @@ void browse(benchmark::State& state) {
             for (int n; (n = d.page("forward", key, rows)) > 0;) total += n;
             return total == kClients;
         },
-        [&](Service& s, int, int) {
-            int total = 0;
-            FileStatus started =
-                s.file.start(IndexedFile::Relation::NotLess, std::string(kKeyLength, ' '));
-            while (started.ok()) {
-                int n = 0;
-                while (n < kPage && s.file.readNext(rows[size_t(n)]).ok()) ++n;
-                total += n;
-                if (n < kPage) break;
-                started = s.file.start(IndexedFile::Relation::Greater, rows[kPage - 1]);
-            }
-            return total == kClients;
-        });
+        [&](Service& s, int, int) { return pageThrough(s.file, true, kPage, kKeyLength) == kClients; });
 }
 
 // ---- PgUp from the end to the start.
@@ -293,19 +281,7 @@ void pageBack(benchmark::State& state) {
             for (int n; (n = d.page("backward", key, rows)) > 0;) total += n;
             return total == kClients;
         },
-        [&](Service& s, int, int) {
-            int total = 0;
-            FileStatus started =
-                s.file.start(IndexedFile::Relation::Less, std::string(kKeyLength, '\xFF'));
-            while (started.ok()) {
-                int n = 0;
-                while (n < kPage && s.file.readPrevious(rows[size_t(n)]).ok()) ++n;
-                total += n;
-                if (n < kPage) break;
-                started = s.file.start(IndexedFile::Relation::Less, rows[kPage - 1]);
-            }
-            return total == kClients;
-        });
+        [&](Service& s, int, int) { return pageThrough(s.file, false, kPage, kKeyLength) == kClients; });
 }
 
 // ---- 10,000 random reads by key: start equal and read next, as the
