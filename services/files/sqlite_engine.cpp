@@ -113,15 +113,18 @@ int waitForTheLock(void* since, int attempt) {
 
 // Settings of every connection: any number of sessions share the file
 // through the write-ahead log (readers never wait for a writer, writers take
-// turns), a write is durable when it returns (the log is synced at every
-// commit), and the last close folds the log back into the file. `waitBegan`
-// lives as long as the connection.
+// turns), a write is durable when it returns (the engine syncs the log after
+// each commit, see SqliteEngine::syncLog), and the last close folds the log
+// back into the file. `waitBegan` lives as long as the connection.
 int configure(sqlite3* db, std::chrono::steady_clock::time_point* waitBegan) {
     sqlite3_busy_handler(db, waitForTheLock, waitBegan);
+    // synchronous=NORMAL: a commit does not sync the log while it holds the
+    // write lock; SQLite still syncs the log before every checkpoint, the
+    // file after it, and a log's new header before the log is used again.
     // Pages are read through a memory map: another session's commit empties
     // this session's page cache, and a mapped page costs no read to get back.
     int code = execute(db,
-                       "PRAGMA synchronous=FULL;"
+                       "PRAGMA synchronous=NORMAL;"
                        "PRAGMA cache_size=-16384;"
                        "PRAGMA mmap_size=1073741824;");
     if (code != SQLITE_OK) return code;
@@ -210,7 +213,7 @@ public:
             sqlite3_step(rollback_);
             sqlite3_reset(rollback_);
         }
-        return committed;
+        return madeDurable(committed);
     }
     FileStatus cancelBatch() override { return step(rollback_); }
     const std::string& reason() const override { return reason_; }
@@ -229,6 +232,8 @@ private:
         return code == SQLITE_DONE ? status::kSuccess : failed(code);
     }
     FileStatus failed(int code);
+    int syncLog();
+    FileStatus madeDurable(FileStatus result);
     FileStatus refused(FileStatus status, std::string reason);
     int prepareAll();
     int probeEnds();
@@ -276,6 +281,51 @@ private:
 FileStatus SqliteEngine::failed(int code) {
     reason_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     return statusFor(code);
+}
+
+// A change is durable before it is reported made. The commit only appends
+// the change's frames to the write-ahead log and gives the write lock back
+// (synchronous=NORMAL); then the session syncs the log itself, outside the
+// lock, so that the syncs of sessions saving at the same moment are one
+// flush of the disk instead of a queue of flushes, one behind the other.
+//
+// Why one sync after the commit is enough:
+// - The log only grows between checkpoints, and a commit's frames follow
+//   those of every commit before it. A sync of the log after our commit
+//   (through SQLite's own file object, so it is the log SQLite writes, and
+//   the folder too when the log is new) puts our frames and every earlier
+//   frame on the disk; a commit of another session after ours does no harm.
+// - The log is only started again from its beginning once a checkpoint has
+//   copied all of it into the file: SQLite syncs the log before it copies
+//   and the file after, and syncs the new log header before new frames go
+//   over old ones. A change whose frames were written over is in the synced
+//   file by then.
+// - Recovery after a power cut keeps the frames up to the last whole commit
+//   whose checksums (chained from the log header) hold, so an unsynced
+//   commit of another session after ours cannot take ours with it.
+// A kill of the program between the commit and the sync loses nothing: the
+// frames are in the kernel's copy of the log, and the change is on file
+// although it was never reported; only a power cut or a crash of the
+// machine in that gap can take it back, as it could before the commit.
+//
+// Inside a batch nothing is synced until commitBatch.
+FileStatus SqliteEngine::madeDurable(FileStatus result) {
+    if (!result.ok() || !sqlite3_get_autocommit(db_)) return result;
+    int code = syncLog();
+    // A failed sync leaves the change committed: every session (this one
+    // too) reads it, but it is not known to be on the disk and a power cut
+    // may take it back. It is reported as a failed save (9x), not as done.
+    return code == SQLITE_OK ? result : failed(code);
+}
+
+int SqliteEngine::syncLog() {
+    sqlite3_file* log = nullptr;
+    int code = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (code != SQLITE_OK) return code;
+    // After a commit in WAL mode the log is open; without it nothing can be
+    // vouched for.
+    if (!log || !log->pMethods) return SQLITE_IOERR_FSYNC;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
 FileStatus SqliteEngine::refused(FileStatus status, std::string reason) {
@@ -465,7 +515,7 @@ FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
     aheadCount_ = 0;
     int code = run(insert_, key, record);
     sqlite3_reset(insert_);
-    if (code == SQLITE_DONE) return status::kSuccess;
+    if (code == SQLITE_DONE) return madeDurable(status::kSuccess);
     if ((code & 0xFF) == SQLITE_CONSTRAINT) return status::kDuplicateKey;
     return failed(code);
 }
@@ -477,7 +527,7 @@ FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
     int code = run(statement, key, record, asRead);
     sqlite3_reset(statement);
     if (code != SQLITE_DONE) return failed(code);
-    if (sqlite3_changes(db_) > 0) return status::kSuccess;
+    if (sqlite3_changes(db_) > 0) return madeDurable(status::kSuccess);
     return asRead ? whyUnchanged(key) : status::kNoRecord;
 }
 
@@ -487,7 +537,7 @@ FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_
     int code = run(statement, key, asRead);
     sqlite3_reset(statement);
     if (code != SQLITE_DONE) return failed(code);
-    if (sqlite3_changes(db_) > 0) return status::kSuccess;
+    if (sqlite3_changes(db_) > 0) return madeDurable(status::kSuccess);
     return asRead ? whyUnchanged(key) : status::kNoRecord;
 }
 
@@ -520,7 +570,7 @@ FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asR
     if (result.ok()) {
         code = sqlite3_step(commit_);
         sqlite3_reset(commit_);
-        if (code == SQLITE_DONE) return result;
+        if (code == SQLITE_DONE) return madeDurable(result);
         result = failed(code);
     }
     if (!sqlite3_get_autocommit(db_)) {
