@@ -1,6 +1,7 @@
 // The meridock-io program as the agent runs it.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,6 +249,41 @@ TEST(MeridockIoTest, CommandLinesThatAreNotCommands) {
     CommandRun unreadable = run("import nothing.csv");
     EXPECT_EQ(unreadable.err, "meridock-io: nothing.csv cannot be read; nothing was imported\n");
     EXPECT_EQ(run("--help").code, 0);
+}
+
+// The disk fills at the import log's last write, the one that marks it
+// done: a log without its mark would read as an import cut off, which the
+// next run takes back. So the log goes, the agent is told the import stays
+// without one, and the next run leaves the import as it is.
+TEST(MeridockIoTest, AnImportLogThatCannotBeMarkedDoneIsRemovedAndTheImportStays) {
+    testing::OfficeFolder folder;
+    fs::create_directory("office");
+    if (mount("meridock-io-full", "office", "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount rights)";
+    struct Unmount {
+        ~Unmount() { umount2("office", MNT_DETACH); }
+    } unmount;
+    // The notes about the whole file go into the log with its mark: a column
+    // whose name is larger than the disk leaves everything else room.
+    const std::string column(2 * 1024 * 1024, 'W');
+    folder.write("wide.csv", "NAME," + column + "\nAnn Lee,x\n");
+
+    CommandRun imported = run("--folder office import wide.csv");
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_EQ(imported.err,
+              "meridock-io: the import log could not be finished and is removed; the import stays but "
+              "cannot be undone\n");
+    EXPECT_TRUE(imported.out.starts_with("note: the column \"WWW")) << imported.out.substr(0, 80);
+    EXPECT_TRUE(imported.out.ends_with("\n1 client added, 0 updated, 0 existing left as they are, "
+                                       "0 already as imported, 0 rows skipped\n"));
+    EXPECT_FALSE(fs::exists("office/IMPORTS"));
+
+    CommandRun undo = run("--folder office import --undo");
+    EXPECT_EQ(undo.code, 2);
+    EXPECT_EQ(undo.err, "meridock-io: there is no import to undo\n");
+    CommandRun exported = run("--folder office export");
+    EXPECT_EQ(exported.code, 0);
+    EXPECT_NE(exported.out.find("\nLEE ANN,,Ann Lee,"), std::string::npos) << exported.out;
 }
 
 TEST(MeridockIoTest, DuplicatesAndBirthdaysOfTheFolder) {
