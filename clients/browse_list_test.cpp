@@ -11,22 +11,9 @@
 namespace meridock {
 namespace {
 
-using testing::ClientOffice;
-using testing::OtherSession;
-using testing::company;
-using testing::key;
-using testing::person;
-using testing::runFlow;
-
 constexpr uint8_t kRowColours = 0x1F;  // bright white on blue
 constexpr uint8_t kBarColours = 0x70;  // black on white
 constexpr char kCheck = '\xfb';
-
-std::string repeat(std::string_view keys, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += keys;
-    return out;
-}
 
 // Individuals "Name N00", "Name N01", ... (keys "N00 NAME", ...), city C<n>.
 ClientRecord numbered(int n) {

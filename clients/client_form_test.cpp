@@ -10,24 +10,13 @@
 namespace meridock {
 namespace {
 
-using testing::ClientOffice;
-using testing::OtherSession;
-using testing::company;
-using testing::key;
-using testing::person;
-using testing::runFlow;
-
 constexpr std::string_view kAddAnother = "Hit ENTER to add another or hit ESC to stop.";
 constexpr std::string_view kExisting = "Name is existing name. ENTER=retry. ESC=stop.";
 constexpr std::string_view kChanged = "Record changed. Hit ENTER if OK. Else, hit ESC";
 constexpr std::string_view kDuplicate = "Change=Duplicate name. Please ALTER name. Hit ENTER.";
 constexpr std::string_view kDeleteQuestion = "Hit ENTER to delete the record. ESC to not delete.";
 
-std::string tabs(int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += "<Tab>";
-    return out;
-}
+std::string tabs(int n) { return repeat("<Tab>", n); }
 // From the first field of the individual form.
 const std::string kToName = tabs(1);
 const std::string kToComment = tabs(11);

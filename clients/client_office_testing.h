@@ -43,6 +43,13 @@ inline ClientRecord company(std::string_view name, std::string_view contact = {}
 
 inline std::string key(std::string_view text) { return padRight(text, 20); }
 
+// The keys typed over and over: repeat("<Down>", 3).
+inline std::string repeat(std::string_view keys, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += keys;
+    return out;
+}
+
 // Runs a flow until it returns or the scripted keys run out. True when the
 // keys ran out (the flow was still waiting for one).
 inline bool runFlow(const std::function<void()>& flow) {
@@ -166,3 +173,17 @@ struct ClientOffice {
 };
 
 }  // namespace meridock::testing
+
+// What a client test names unqualified, in the test file's own unnamed
+// namespace (there the function key hides the namespace key of the keys).
+namespace meridock {
+namespace {
+using testing::ClientOffice;
+using testing::OtherSession;
+using testing::company;
+using testing::key;
+using testing::person;
+using testing::repeat;
+using testing::runFlow;
+}  // namespace
+}  // namespace meridock

@@ -8,10 +8,6 @@
 namespace meridock {
 namespace {
 
-using testing::ClientOffice;
-using testing::key;
-using testing::person;
-
 TEST(DeleteClient, RemovesTheClientAndItsMemoOnly) {
     ClientOffice office;
     office.add(person("Ann Lee"));

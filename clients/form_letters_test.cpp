@@ -9,9 +9,7 @@
 namespace meridock {
 namespace {
 
-using testing::company;
 using testing::fixture;
-using testing::person;
 using testing::PrintOffice;
 
 // Configuration lines.

@@ -8,11 +8,6 @@
 namespace meridock {
 namespace {
 
-using testing::ClientOffice;
-using testing::OtherSession;
-using testing::key;
-using testing::runFlow;
-
 const std::string kSmith = key("SMITH JOHN");
 
 TEST(Memo, WindowFrameMessageAndLines) {

@@ -8,10 +8,7 @@
 namespace meridock {
 namespace {
 
-using testing::company;
-using testing::person;
 using testing::PrintOffice;
-using testing::runFlow;
 
 struct MenuRun : PrintOffice {
     explicit MenuRun(std::string_view keys) : PrintOffice(keys) {

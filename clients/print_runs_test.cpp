@@ -15,10 +15,7 @@
 namespace meridock {
 namespace {
 
-using testing::company;
-using testing::person;
 using testing::PrintOffice;
-using testing::runFlow;
 
 // Two individuals and two companies; key order ABLE, BAKER, COLE, DELTA.
 struct RunOffice : PrintOffice {

@@ -8,11 +8,6 @@
 namespace meridock {
 namespace {
 
-using testing::ClientOffice;
-using testing::key;
-using testing::person;
-using testing::runFlow;
-
 // An office with clients N00, N01, ... on file, tagged in the order given.
 struct TaggedOffice : ClientOffice {
     explicit TaggedOffice(int clients, std::vector<int> tagOrder = {}) {
