@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ namespace {
 constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
 constexpr std::string_view kList = "CITY / CONTACT";
 constexpr std::string_view kForm = "I N D I V I D U A L";
+constexpr std::string_view kClientShown = "F7=Memo Field";  // a client on file, on its form
+constexpr std::string_view kAddAnother = "Hit ENTER to add another";
 constexpr std::string_view kRecordChanged = "Record changed. Hit ENTER if OK. Else, hit ESC";
 constexpr std::string_view kChangedByAnother = "Changed by another user. ENTER=save yours. ESC=see theirs.";
 constexpr std::string_view kDeletedByAnother = "Deleted by another user. ENTER=add it again. ESC=leave it.";
@@ -42,7 +45,8 @@ struct SharedOffice {
     }
 };
 
-// One agent's session: meridock in a tmux server of its own.
+// One agent's session: meridock in a tmux server of its own. Each step
+// waits for the screen it leads to and says what was there instead.
 struct Agent {
     testing::TmuxSession tmux;
     Agent(const SharedOffice& office, const std::string& name) : tmux("shared-" + name) {
@@ -52,32 +56,58 @@ struct Agent {
         if (tmux.waitFor(std::string(text))) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no \"" << text << "\" on\n" << tmux.screen();
     }
-    // From the main menu: a new individual with the name, up to the
-    // question after the save.
-    void addIndividual(const std::string& name) const {
-        tmux.type("i");
-        ASSERT_TRUE(sees(kForm));
+    // A key by its tmux name ("Escape", "F9"), then the text it brings up.
+    ::testing::AssertionResult press(std::string_view key, std::string_view then) const {
+        tmux.send(std::string(key));
+        return sees(then);
+    }
+    // Characters typed, then the text they bring up.
+    ::testing::AssertionResult type(std::string_view text, std::string_view then) const {
+        tmux.type(std::string(text));
+        return sees(then);
+    }
+    // On a new individual's form: the name (the second field) typed in.
+    void typeName(std::string_view name) const {
         tmux.send("Tab");
-        tmux.type(name);
-        tmux.send("Escape");
+        tmux.type(std::string(name));
+    }
+    // From the main menu: a new individual's form with the name typed in, not saved.
+    ::testing::AssertionResult startIndividual(std::string_view name) const {
+        auto onForm = type("i", kForm);
+        if (onForm) typeName(name);
+        return onForm;
+    }
+    // From the main menu: new individuals saved one after the other, then
+    // back at the menu.
+    ::testing::AssertionResult addIndividuals(std::initializer_list<std::string_view> names) const {
+        bool first = true;
+        for (std::string_view name : names) {
+            auto onForm = first ? type("i", kForm) : press("Enter", kForm);
+            if (!onForm) return onForm;
+            typeName(name);
+            if (auto saved = press("Escape", kAddAnother); !saved) return saved;
+            first = false;
+        }
+        return press("Escape", kMenu);
     }
     // From the main menu: the browse list, and the form of the client on the
     // bar's row (the first).
-    void openFirstClient() const {
-        tmux.type("r");
-        ASSERT_TRUE(sees(kList));
-        tmux.send("Enter");
-        ASSERT_TRUE(sees("F7=Memo Field"));
+    ::testing::AssertionResult openFirstClient() const {
+        auto onList = type("r", kList);
+        return onList ? press("Enter", kClientShown) : onList;
     }
     // On the form: the comment (the twelfth field) typed over.
     void typeComment(const std::string& comment) const {
         for (int n = 0; n < 11; ++n) tmux.send("Tab", std::chrono::milliseconds(20));
         tmux.type(comment);
     }
-    void quit() const {
-        tmux.type("x");
-        ASSERT_TRUE(sees("exit code 0"));
+    // On a changed client's form: ESC, and ENTER at the question; then the
+    // text the save brings up.
+    ::testing::AssertionResult saveChanges(std::string_view then) const {
+        auto asked = press("Escape", kRecordChanged);
+        return asked ? press("Enter", then) : asked;
     }
+    ::testing::AssertionResult quit() const { return type("x", "exit code 0"); }
 };
 
 // The client with the key as it is on file now, read as meridock reads it.
@@ -102,18 +132,12 @@ TEST(SharedOfficeEndToEnd, BothReachTheMenuAndEachSeesTheOthersNewClient) {
     ASSERT_TRUE(anna.sees(kMenu));
     ASSERT_TRUE(ben.sees(kMenu));
 
-    anna.addIndividual("Ann Lee");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
-
-    ben.tmux.type("r");
-    ASSERT_TRUE(ben.sees(kList));
+    ASSERT_TRUE(anna.addIndividuals({"Ann Lee"}));
+    ASSERT_TRUE(ben.type("r", kList));
     ASSERT_TRUE(ben.sees("Ann Lee"));
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kMenu));
-    anna.quit();
-    ben.quit();
+    ASSERT_TRUE(ben.press("Escape", kMenu));
+    ASSERT_TRUE(anna.quit());
+    ASSERT_TRUE(ben.quit());
 }
 
 // Both open one client and change its comment; the second save meets the
@@ -123,53 +147,32 @@ TEST(SharedOfficeEndToEnd, TheSecondOfTwoChangesToOneClientIsPutToItsAgent) {
     SharedOffice office;
     Agent anna(office, "anna"), ben(office, "ben");
     ASSERT_TRUE(anna.sees(kMenu));
-    anna.addIndividual("Ann Lee");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
+    ASSERT_TRUE(anna.addIndividuals({"Ann Lee"}));
 
     ASSERT_TRUE(ben.sees(kMenu));
-    anna.openFirstClient();
-    ben.openFirstClient();
+    ASSERT_TRUE(anna.openFirstClient());
+    ASSERT_TRUE(ben.openFirstClient());
     anna.typeComment("Anna was here");
     ben.typeComment("Ben was here");
 
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kRecordChanged));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees(kList));
+    ASSERT_TRUE(anna.saveChanges(kList));
     EXPECT_EQ(commentOnFile("LEE ANN"), "Anna was here");
-
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kRecordChanged));
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees(kChangedByAnother));
+    ASSERT_TRUE(ben.saveChanges(kChangedByAnother));
     EXPECT_EQ(commentOnFile("LEE ANN"), "Anna was here") << "nothing written before Ben chooses";
 
     // ESC: Anna's version on Ben's form; ESC again leaves it unchanged.
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees("Anna was here"));
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kList));
+    ASSERT_TRUE(ben.press("Escape", "Anna was here"));
+    ASSERT_TRUE(ben.press("Escape", kList));
     EXPECT_EQ(commentOnFile("LEE ANN"), "Anna was here");
 
     // Again, and this time Ben keeps his own.
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees("F7=Memo Field"));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees("F7=Memo Field"));
+    ASSERT_TRUE(ben.press("Enter", kClientShown));
+    ASSERT_TRUE(anna.press("Enter", kClientShown));
     ben.typeComment("Ben was here ");
     anna.typeComment("Anna again   ");
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kRecordChanged));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees(kList));
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kRecordChanged));
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees(kChangedByAnother));
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees(kList));
+    ASSERT_TRUE(anna.saveChanges(kList));
+    ASSERT_TRUE(ben.saveChanges(kChangedByAnother));
+    ASSERT_TRUE(ben.press("Enter", kList));
     EXPECT_EQ(commentOnFile("LEE ANN"), "Ben was here");
 }
 
@@ -180,61 +183,42 @@ TEST(SharedOfficeEndToEnd, ADeleteUnderAnEditAndTwoAgentsAddingOneClient) {
     SharedOffice office;
     Agent anna(office, "anna"), ben(office, "ben");
     ASSERT_TRUE(anna.sees(kMenu));
-    anna.addIndividual("Ann Lee");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees(kForm));
-    anna.tmux.send("Tab");
-    anna.tmux.type("Zed Zorn");
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
+    ASSERT_TRUE(anna.addIndividuals({"Ann Lee", "Zed Zorn"}));
 
     ASSERT_TRUE(ben.sees(kMenu));
-    ben.openFirstClient();  // Ann Lee
+    ASSERT_TRUE(ben.openFirstClient());  // Ann Lee
     ben.typeComment("Ben was here");
-    anna.openFirstClient();
-    anna.tmux.send("F9");
-    ASSERT_TRUE(anna.sees("Hit ENTER to delete the record."));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees("Zed Zorn"));
+    ASSERT_TRUE(anna.openFirstClient());
+    ASSERT_TRUE(anna.press("F9", "Hit ENTER to delete the record."));
+    ASSERT_TRUE(anna.press("Enter", "Zed Zorn"));
     EXPECT_FALSE(onFile("LEE ANN"));
 
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kRecordChanged));
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees(kDeletedByAnother));
+    ASSERT_TRUE(ben.saveChanges(kDeletedByAnother));
     EXPECT_FALSE(onFile("LEE ANN"));
-    ben.tmux.send("Enter");
-    ASSERT_TRUE(ben.sees(kList));
+    ASSERT_TRUE(ben.press("Enter", kList));
     EXPECT_EQ(commentOnFile("LEE ANN"), "Ben was here");
 
     // Both type the same new client; Anna saves first.
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees(kMenu));
-    anna.tmux.type("i");
-    ASSERT_TRUE(anna.sees(kForm));
-    anna.tmux.send("Tab");
-    anna.tmux.type("Cy Cole");
-    ben.tmux.type("i");
-    ASSERT_TRUE(ben.sees(kForm));
-    ben.tmux.send("Tab");
-    ben.tmux.type("Cy Cole");
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    ben.tmux.send("Escape");
-    ASSERT_TRUE(ben.sees("Name is existing name. ENTER=retry. ESC=stop."));
+    ASSERT_TRUE(anna.press("Escape", kMenu));
+    ASSERT_TRUE(ben.press("Escape", kMenu));
+    ASSERT_TRUE(anna.startIndividual("Cy Cole"));
+    ASSERT_TRUE(ben.startIndividual("Cy Cole"));
+    ASSERT_TRUE(anna.press("Escape", kAddAnother));
+    ASSERT_TRUE(ben.press("Escape", "Name is existing name. ENTER=retry. ESC=stop."));
     EXPECT_TRUE(onFile("COLE CY"));
 }
 
-int runInOffice(const SharedOffice& office, const std::string& command) {
-    std::string line = "cd " + testing::shellWord(office.folder.path().string()) + " && " + command +
-                       " >io.out 2>&1";
+struct IoRun {
+    int code;
+    std::string output;  // standard output and error
+};
+
+// meridock-io in the office folder, with arguments as shell words.
+IoRun meridockIo(const SharedOffice& office, const std::string& arguments) {
+    std::string line = "cd " + testing::shellWord(office.folder.path().string()) + " && " +
+                       program("meridock-io") + " " + arguments + " >io.out 2>&1";
     int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, office.folder.read("io.out")};
 }
 
 // An import and a backup beside a session that holds the files open and
@@ -244,31 +228,25 @@ TEST(SharedOfficeEndToEnd, AnImportAndABackupBesideAWritingSession) {
     SharedOffice office;
     Agent anna(office, "anna");
     ASSERT_TRUE(anna.sees(kMenu));
-    anna.addIndividual("Ann Lee");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
-    anna.tmux.send("Enter");
-    ASSERT_TRUE(anna.sees(kForm));
+    ASSERT_TRUE(anna.startIndividual("Ann Lee"));
+    ASSERT_TRUE(anna.press("Escape", kAddAnother));
+    ASSERT_TRUE(anna.press("Enter", kForm));
 
     office.folder.write("clients.csv", "NAME,CITY\r\nBo Berg,Akron\r\nCy Cole,Dayton\r\n");
-    EXPECT_EQ(runInOffice(office, program("meridock-io") + " import clients.csv"), 0) << office.folder.read("io.out");
+    IoRun imported = meridockIo(office, "import clients.csv");
+    EXPECT_EQ(imported.code, 0) << imported.output;
 
-    anna.tmux.send("Tab");
-    anna.tmux.type("Dee Dunn");
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees("Hit ENTER to add another"));
+    anna.typeName("Dee Dunn");
+    ASSERT_TRUE(anna.press("Escape", kAddAnother));
 
-    EXPECT_EQ(runInOffice(office, program("meridock-io") + " backup saved"), 0) << office.folder.read("io.out");
-    EXPECT_NE(office.folder.read("io.out").find("4 clients, 0 memos and "),
-              std::string::npos)
-        << office.folder.read("io.out");
+    IoRun backup = meridockIo(office, "backup saved");
+    EXPECT_EQ(backup.code, 0) << backup.output;
+    EXPECT_NE(backup.output.find("4 clients, 0 memos and "), std::string::npos) << backup.output;
 
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
-    anna.tmux.type("r");
-    ASSERT_TRUE(anna.sees("Cy Cole"));
-    anna.tmux.send("Escape");
-    ASSERT_TRUE(anna.sees(kMenu));
-    anna.quit();
+    ASSERT_TRUE(anna.press("Escape", kMenu));
+    ASSERT_TRUE(anna.type("r", "Cy Cole"));
+    ASSERT_TRUE(anna.press("Escape", kMenu));
+    ASSERT_TRUE(anna.quit());
 
     // The backup opens as an office of its own with the four clients.
     std::filesystem::current_path(office.folder.path() / "saved");
