@@ -45,7 +45,8 @@ inline void insertRecords(const std::filesystem::path& file,
 inline void fillIndexedFile(const std::filesystem::path& file, size_t recordLength,
                             const std::vector<std::string>& records) {
     {
-        IndexedFile created(file.string(), recordLength);
+        const Settings settings;
+        IndexedFile created(file.string(), settings, recordLength);
         if (!created.openUpdate().ok() || !created.close().ok())
             throw std::runtime_error("cannot create " + file.string());
     }

@@ -28,13 +28,13 @@ public:
         std::string pattern = (fs::temp_directory_path() / "meridock-bench-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
         fs::current_path(path_);
-        replaceCurrentSettings(Settings::parse("C=" + path_.string()));
+        settings_ = Settings::parse("C=" + path_.string());
     }
     ~BenchFolder() {
         fs::current_path(previous_);
         fs::remove_all(path_);
-        replaceCurrentSettings(Settings{});
     }
+    const Settings& settings() const { return settings_; }
     void write(const std::string& name, const std::string& content) const {
         std::ofstream(path_ / name, std::ios::binary) << content;
     }
@@ -42,6 +42,7 @@ public:
 private:
     fs::path previous_;
     fs::path path_;
+    Settings settings_;
 };
 
 std::string fullLine(int n) {
@@ -74,7 +75,7 @@ public:
 };
 
 struct Editor {
-    explicit Editor(std::string_view keys) : backend(keys) {
+    Editor(std::string_view keys, const Settings& office) : settings(office), backend(keys) {
         programs.attach(services);
         registerEditor(programs);
     }
@@ -99,7 +100,7 @@ void BM_LoadFullLetterAndDraw(benchmark::State& state) {
     folder.write("FULL.LTR", fullLetter());
     for (auto _ : state) {
         folder.write("WHATLTR.FLE", "FULL.LTR\r\n");
-        Editor editor("");
+        Editor editor("", folder.settings());
         editor.run();
         benchmark::DoNotOptimize(editor.screen.model());
     }
@@ -137,14 +138,14 @@ void BM_TypeInOverwriteMode(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         folder.write("WHATLTR.FLE", "A.LTR\r\n");
-        Editor editor(keys);
+        Editor editor(keys, folder.settings());
         state.ResumeTiming();
         editor.run();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 
     folder.write("WHATLTR.FLE", "A.LTR\r\n");
-    Editor once("x");
+    Editor once("x", folder.settings());
     once.run();
     const ScreenModel& before = once.backend.atKeys.at(0);
     const ScreenModel& after = once.backend.atKeys.at(1);

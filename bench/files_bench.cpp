@@ -30,6 +30,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -222,7 +225,7 @@ struct Direct {
 };
 
 struct Service {
-    IndexedFile file{kServiceFile, kRecordLength};
+    IndexedFile file{kServiceFile, kDefaults, kRecordLength};
     explicit Service(bool create) {
         if (create) fs::remove(benchFolder() / kServiceFile);
         if (!file.openUpdate().ok())
@@ -420,7 +423,7 @@ void open(benchmark::State& state) {
         auto directOpen = Clock::now();
         auto exclusive = std::make_unique<Direct>(false, true);
         auto exclusiveOpen = Clock::now();
-        IndexedFile file(kServiceFile, kRecordLength);
+        IndexedFile file(kServiceFile, kDefaults, kRecordLength);
         FileStatus opened = file.openUpdate();
         auto ended = Clock::now();
         double service = std::chrono::duration<double>(ended - exclusiveOpen).count();

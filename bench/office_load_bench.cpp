@@ -130,7 +130,9 @@ std::string stampOf(std::string_view field) { return std::string(trimRight(field
 
 class Agent {
 public:
-    Agent(int number, unsigned seed, int clients) : number_(number), clientCount_(clients), random_(seed) {}
+    Agent(int number, unsigned seed, int clients, const Settings& office)
+        : number_(number), clientCount_(clients), random_(seed), clients_("MERIDOCK.DAT", office, client::kLength),
+          memos_("MERIMEMO.DAT", office, memo::kLength) {}
 
     // Runs the agent's operations; false when the files do not open.
     bool run(AgentReport& report) {
@@ -270,8 +272,8 @@ private:
     int number_;
     int clientCount_;  // on file at the start: clients 0 to clientCount_ - 1
     std::mt19937 random_;
-    IndexedFile clients_{"MERIDOCK.DAT", client::kLength};
-    IndexedFile memos_{"MERIMEMO.DAT", memo::kLength};
+    IndexedFile clients_;
+    IndexedFile memos_;
 };
 
 // A report goes from an agent's process to the bench as text lines.
@@ -327,9 +329,9 @@ bool readReport(const fs::path& path, AgentReport& report) {
 }
 
 // Every record of a file, by key.
-std::map<std::string, std::string> readAll(const std::string& name, size_t length) {
+std::map<std::string, std::string> readAll(const std::string& name, size_t length, const Settings& office) {
     std::map<std::string, std::string> records;
-    IndexedFile file(name, length);
+    IndexedFile file(name, office, length);
     if (!file.openUpdate().ok()) return records;
     std::string record;
     while (file.readNext(record).ok()) records[record.substr(0, 20)] = record;
@@ -370,7 +372,7 @@ struct Findings {
 
 // The client file is read in key order once, each record against the
 // first client of its key and the saves reported on it.
-Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients) {
+Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients, const Settings& office) {
     std::map<std::string, std::vector<const Save*>> clientSaves, memoSaves;
     std::set<std::string> added;
     for (const AgentReport& report : reports) {
@@ -379,7 +381,7 @@ Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients) {
     }
     Findings found;
     std::vector<bool> seen(size_t(clients), false);
-    IndexedFile file("MERIDOCK.DAT", client::kLength);
+    IndexedFile file("MERIDOCK.DAT", office, client::kLength);
     if (!file.openUpdate().ok()) throw std::runtime_error("cannot open MERIDOCK.DAT for the check");
     ClientRecord onFile;
     while (file.readNext(onFile.bytes).ok()) {
@@ -403,7 +405,7 @@ Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients) {
     if (!file.close().ok()) throw std::runtime_error("cannot close MERIDOCK.DAT");
     found.count += int(std::count(seen.begin(), seen.end(), false)) + int(added.size());
 
-    auto memos = readAll("MERIMEMO.DAT", memo::kLength);
+    auto memos = readAll("MERIMEMO.DAT", memo::kLength, office);
     if (memos.size() != memoSaves.size()) ++found.count;
     for (const auto& [key, saves] : memoSaves) {
         auto memo = memos.find(key);
@@ -441,7 +443,7 @@ struct OfficeRun {
     std::function<void(const Findings&)> checked = {};
 };
 
-void runOffice(benchmark::State& state, const OfficeRun& run) {
+void runOffice(benchmark::State& state, const Settings& settings, const OfficeRun& run) {
     const int agents = int(state.range(0));
     fs::path office = loadFolder() / (run.name + "-" + std::to_string(agents));
     for (auto _ : state) {
@@ -461,7 +463,7 @@ void runOffice(benchmark::State& state, const OfficeRun& run) {
                 char byte;
                 if (read(go[0], &byte, 1) != 0) _exit(2);
                 AgentReport report;
-                Agent agent(a, unsigned(1000 + a), run.clients);
+                Agent agent(a, unsigned(1000 + a), run.clients, settings);
                 bool ran = agent.run(report);
                 writeReport(report, office / ("agent" + std::to_string(a) + ".txt"));
                 _exit(ran ? 0 : 1);
@@ -507,7 +509,7 @@ void runOffice(benchmark::State& state, const OfficeRun& run) {
         state.counters["busy"] = busy;
         state.counters["failed"] = other;
         state.counters["conflicts"] = conflicts;
-        Findings found = lostOrChanged(reports, run.clients);
+        Findings found = lostOrChanged(reports, run.clients, settings);
         state.counters["lost"] = found.count;
         if (run.checked) run.checked(found);
         fs::current_path(loadFolder());
@@ -518,7 +520,8 @@ void runOffice(benchmark::State& state, const OfficeRun& run) {
 void officeLoad(benchmark::State& state) {
     int clients = clientsAsked ? clientsAsked : kFolderClients;
     const fs::path& first = firstClientFile(clients);
-    runOffice(state, {"office", clients, [&] { fs::copy_file(first, "MERIDOCK.DAT"); }});
+    const Settings inFolder;
+    runOffice(state, inFolder, {"office", clients, [&] { fs::copy_file(first, "MERIDOCK.DAT"); }});
 }
 
 // The office on the PostgreSQL server of bench/run: a schema of its own for
@@ -538,7 +541,7 @@ struct ServerOffice {
     }
 
     // With the DATABASE setting on the office's connection.
-    bool load(int count) {
+    bool load(int count, const Settings& onServer) {
         if (loaded) return clients == count;
         clients = count;
         ServerConnection admin(server);
@@ -546,7 +549,7 @@ struct ServerOffice {
             !admin.execute("CREATE SCHEMA " + schema).done())
             return false;
         {
-            IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
+            IndexedFile clientFile("MERIDOCK.DAT", onServer, client::kLength);
             if (!clientFile.openUpdate().ok()) return false;
         }
         auto started = Clock::now();
@@ -594,8 +597,7 @@ void officeLoadOnServer(benchmark::State& state, bool restart) {
     if (office.server.empty()) return state.SkipWithError("no server: run by bench/run");
     Settings onServer;
     onServer.set("DATABASE", office.connection);
-    replaceCurrentSettings(onServer);
-    bool loaded = office.load(clientsAsked ? clientsAsked : kServerClients);
+    bool loaded = office.load(clientsAsked ? clientsAsked : kServerClients, onServer);
     // The server of bench/run lives in the folder its socket is in (host=).
     std::string folder = " " + office.server;
     folder = folder.substr(folder.find(" host=") + 6);
@@ -603,7 +605,7 @@ void officeLoadOnServer(benchmark::State& state, bool restart) {
     std::string control = "'" MERIDOCK_SOURCE_DIR "/scripts/test-server' ";
     bool restarted = true, putBack = true;
     if (loaded)
-        runOffice(state, {restart ? "restart" : "server", office.clients, [] {},
+        runOffice(state, onServer, {restart ? "restart" : "server", office.clients, [] {},
                       [&] {
                           if (!restart) return;
                           std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -613,7 +615,6 @@ void officeLoadOnServer(benchmark::State& state, bool restart) {
                               std::system((control + "start '" + folder + "' >/dev/null").c_str()) == 0 && restarted;
                       },
                       [&](const Findings& found) { putBack = office.putBack(found); }});
-    replaceCurrentSettings(Settings{});
     if (!loaded) state.SkipWithError("the clients could not be loaded on the server");
     if (!restarted) state.SkipWithError("the server did not stop and start again");
     if (!putBack) state.SkipWithError("the client file on the server could not be put back");

@@ -107,7 +107,7 @@ BenchSchema& schema() {
     return theSchema;
 }
 
-std::unique_ptr<RecordEngine> makeBenchEngine(const std::string& name, const RecordShape& shape) {
+std::unique_ptr<RecordEngine> makeBenchEngine(const std::string& name, const RecordShape& shape, const Settings&) {
     return makePostgresEngine(schema().connection, name, shape);
 }
 
@@ -179,7 +179,8 @@ struct Direct {
 };
 
 struct Service {
-    IndexedFile file{kServiceFile, kRecordLength, 0, kKeyLength, makeBenchEngine};
+    const Settings settings;
+    IndexedFile file{kServiceFile, settings, kRecordLength, 0, kKeyLength, makeBenchEngine};
     Service() { (void)file.openUpdate(); }
 };
 
@@ -400,7 +401,8 @@ void open(benchmark::State& state) {
         PQclear(PQexec(connection,
                        "SELECT record_length FROM meridock_files WHERE name = 'service_dat'"));
         auto between = Clock::now();
-        IndexedFile file(kServiceFile, kRecordLength, 0, kKeyLength, makeBenchEngine);
+        const Settings settings;
+        IndexedFile file(kServiceFile, settings, kRecordLength, 0, kKeyLength, makeBenchEngine);
         FileStatus opened = file.openUpdate();
         auto ended = Clock::now();
         PQfinish(connection);
@@ -435,9 +437,8 @@ void startUpToMainMenu(benchmark::State& state) {
     }
     Settings settings;
     settings.set("DATABASE", schema().connection);
-    replaceCurrentSettings(settings);
     {
-        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        IndexedFile clients("MERIDOCK.DAT", settings, client::kLength);
         (void)clients.openUpdate();
         ServerConnection loader(schema().connection);
         if (loader.connect()) {
@@ -453,11 +454,12 @@ void startUpToMainMenu(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            IndexedFile clients("MERIDOCK.DAT", client::kLength);
+            IndexedFile clients("MERIDOCK.DAT", settings, client::kLength);
             (void)clients.openUpdate();
             (void)clients.write(leftOver.bytes);
         }
         BenchServices s;
+        s.settings = settings;
         registerMainScreens(s.programs);
         state.ResumeTiming();
         try {
@@ -465,7 +467,6 @@ void startUpToMainMenu(benchmark::State& state) {
         } catch (const KeysExhausted&) {
         }
     }
-    replaceCurrentSettings(Settings{});
     fs::current_path(fs::temp_directory_path());
     std::error_code ignored;
     fs::remove_all(folder, ignored);

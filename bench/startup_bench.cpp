@@ -23,6 +23,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 constexpr int kClients = 100000;
 
@@ -48,7 +51,7 @@ void writeClientFile() {
 
 // The blank-name client with the lowest key, which start-up removes.
 void addLeftOver() {
-    IndexedFile file("MERIDOCK.DAT", client::kLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, client::kLength);
     if (!file.openUpdate().ok() || !file.write(client("AAAA", "").bytes).ok() || !file.close().ok())
         throw std::runtime_error("cannot add the left-over client");
 }

@@ -46,10 +46,10 @@ LetterCatalog::LetterCatalog(std::filesystem::path installedData)
 
 int LetterCatalog::run(Services& services) {
     Screen& screen = services.screen;
-    removeHandOff();
+    removeHandOff(services.settings);
     name_ = kInitialName;
     while (chooseCategory(screen))
-        if (chooseLetter(screen) == ListEnd::Finished) return 0;
+        if (chooseLetter(services) == ListEnd::Finished) return 0;
     screen.clearScreen();
     return 0;
 }
@@ -67,7 +67,8 @@ bool LetterCatalog::chooseCategory(Screen& screen) {
     }
 }
 
-LetterCatalog::ListEnd LetterCatalog::chooseLetter(Screen& screen) {
+LetterCatalog::ListEnd LetterCatalog::chooseLetter(Services& services) {
+    Screen& screen = services.screen;
     const Category& category = kCategories[category_ - 1];
     const int last = lastListLine(category);
     int bar = kFirstListLine;
@@ -82,7 +83,7 @@ LetterCatalog::ListEnd LetterCatalog::chooseLetter(Screen& screen) {
         }
         if (isEnter(key)) {
             int letter = category.firstLetter + (bar - kFirstListLine);
-            std::optional<std::string> record = readLetter(letter);
+            std::optional<std::string> record = readLetter(letter, services.settings);
             if (!record) {
                 // Said and waited for: the list alone would look as if ENTER did nothing.
                 showUnreadableLetter(screen, letter);
@@ -91,7 +92,7 @@ LetterCatalog::ListEnd LetterCatalog::chooseLetter(Screen& screen) {
                 continue;
             }
             if (previewAccepted(screen, letter, *record)) {
-                nameAndWrite(screen, letter, *record);
+                nameAndWrite(services, letter, *record);
                 return ListEnd::Finished;
             }
             showLetterList(screen, category);
@@ -107,7 +108,8 @@ bool LetterCatalog::previewAccepted(Screen& screen, int letter, const std::strin
     return !waitForEndingKey(screen).isEsc();
 }
 
-void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& record) {
+void LetterCatalog::nameAndWrite(Services& services, int letter, const std::string& record) {
+    Screen& screen = services.screen;
     name_ = letterFileName(letter);
     const std::vector<std::string> lines = letterFileLines(record);
     for (;;) {
@@ -115,11 +117,11 @@ void LetterCatalog::nameAndWrite(Screen& screen, int letter, const std::string& 
         // The ending key does not matter: ESC, too, goes on with the name shown.
         screen.accept(Position{kNameLine, kNameColumn}, name_,
                       brightStyle(colour::kYellow, colour::kRed));
-        SaveResult result = saveLetter(name_, lines);
+        SaveResult result = saveLetter(name_, lines, services.settings);
         if (result == SaveResult::Written) {
             // The letter is saved; without the hand-off (removed at the
             // start) the editor is just not told of it.
-            static_cast<void>(writeHandOff(name_));
+            static_cast<void>(writeHandOff(name_, services.settings));
             return;
         }
         // Nothing was written and nothing was lost: the user picks another
@@ -147,8 +149,8 @@ void LetterCatalog::showUnreadableLetter(Screen& screen, int letter) const {
     showCatalogProblem(screen, problem, {});
 }
 
-std::optional<std::string> LetterCatalog::readLetter(int letter) const {
-    NumberedFile file(kLetterRecordLength);
+std::optional<std::string> LetterCatalog::readLetter(int letter, const Settings& settings) const {
+    NumberedFile file(settings, kLetterRecordLength);
     if (!file.openInput(suppliedFileName(kCatalogFileName, installedData_)).ok())
         return std::nullopt;
     std::string record;

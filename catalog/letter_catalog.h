@@ -8,6 +8,7 @@
 namespace meridock {
 
 class Screen;
+class Settings;
 
 // The letter catalog module "RN": a category, a letter of it, a look at its
 // beginning, and the letter written out as a letter file whose name goes into
@@ -25,11 +26,11 @@ class LetterCatalog : public Module {
 
     // The category menu; false when the user quits.
     bool chooseCategory(Screen& screen);
-    ListEnd chooseLetter(Screen& screen);
+    ListEnd chooseLetter(Services& services);
     // The preview; true when the letter is accepted.
     bool previewAccepted(Screen& screen, int letter, const std::string& record);
-    void nameAndWrite(Screen& screen, int letter, const std::string& record);
-    std::optional<std::string> readLetter(int letter) const;
+    void nameAndWrite(Services& services, int letter, const std::string& record);
+    std::optional<std::string> readLetter(int letter, const Settings& settings) const;
     // Why the letter could not be read: the catalog file missing (and where
     // it was looked for) or the letter not in it.
     void showUnreadableLetter(Screen& screen, int letter) const;

@@ -16,6 +16,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 
 constexpr int kLetters = 100;
@@ -76,7 +79,7 @@ TEST(SuppliedLetterFile, EveryLetterIsPlainTextThatStartsAtTheTopAndHasNoGaps) {
 }
 
 TEST(SuppliedLetterFile, ReadsAsNumberedRecordsOneToOneHundred) {
-    NumberedFile file(kRecord);
+    NumberedFile file(kDefaults, kRecord);
     ASSERT_TRUE(file.openInput(kSupplied.string()).ok());
     ASSERT_TRUE(file.start(1).ok());
     std::string record;

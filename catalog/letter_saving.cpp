@@ -16,18 +16,20 @@ namespace {
 constexpr size_t kLineLength = 80;
 constexpr size_t kLongestBackupStem = 11;
 
-bool fileExists(std::string_view name) { return TextFile(kLineLength).openInput(name).ok(); }
+bool fileExists(std::string_view name, const Settings& settings) {
+    return TextFile(settings, kLineLength).openInput(name).ok();
+}
 
 // Gives the existing file its backup name; an older backup is replaced.
-SaveResult keepAsBackup(std::string_view name) {
+SaveResult keepAsBackup(std::string_view name, const Settings& settings) {
     std::optional<std::string> backup = backupName(name);
     if (!backup) return SaveResult::NoBackupName;
-    std::filesystem::path from = resolveFileName(name);
-    std::filesystem::path to = resolveFileName(*backup);
+    std::filesystem::path from = resolveFileName(name, settings);
+    std::filesystem::path to = resolveFileName(*backup, settings);
     std::error_code error;
     if (!std::filesystem::is_regular_file(from, error)) return SaveResult::WriteFailed;
     if (std::filesystem::equivalent(from, to, error)) return SaveResult::NoBackupName;
-    return keepBackupCopy(name, *backup) ? SaveResult::Written : SaveResult::BackupFailed;
+    return keepBackupCopy(name, *backup, settings) ? SaveResult::Written : SaveResult::BackupFailed;
 }
 
 }  // namespace
@@ -38,13 +40,14 @@ std::optional<std::string> backupName(std::string_view letterFileName) {
     return std::string(stem) + ".BAK";
 }
 
-SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines) {
+SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines,
+                      const Settings& settings) {
     if (isSystemFileName(letterFileName)) return SaveResult::SystemFile;
-    if (fileExists(letterFileName)) {
-        SaveResult backup = keepAsBackup(letterFileName);
+    if (fileExists(letterFileName, settings)) {
+        SaveResult backup = keepAsBackup(letterFileName, settings);
         if (backup != SaveResult::Written) return backup;
     }
-    TextFile file(kLineLength);
+    TextFile file(settings, kLineLength);
     if (!file.openOutput(letterFileName).ok()) return SaveResult::WriteFailed;
     bool written = true;
     for (const std::string& line : lines)

@@ -6,6 +6,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // The backup name of a letter file by the editor's rule: the name's
 // characters before the first space or ".", and ".BAK". None when that stem
 // is longer than 11 characters.
@@ -25,6 +27,7 @@ enum class SaveResult {
 // is written. The system's own files (the client and memo files, the
 // configuration, the catalog file, the hand-off file, SCRNCTRL) are never
 // written over.
-SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines);
+SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines,
+                      const Settings& settings);
 
 }  // namespace meridock

@@ -14,6 +14,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::OfficeFolder;
 
 TEST(LetterSaving, BackupNameFollowsTheEditorsStemRule) {
@@ -31,7 +34,7 @@ TEST(LetterSaving, BackupNameFollowsTheEditorsStemRule) {
 
 TEST(LetterSaving, WritesEightyCharacterLinesWithoutTrailingSpaces) {
     OfficeFolder office;
-    EXPECT_EQ(saveLetter("NEW.LTR     ", {"Hello.   ", "", std::string(58, ' ')}),
+    EXPECT_EQ(saveLetter("NEW.LTR     ", {"Hello.   ", "", std::string(58, ' ')}, kDefaults),
               SaveResult::Written);
     EXPECT_EQ(office.read("NEW.LTR"), "Hello.\r\n\r\n\r\n");
     EXPECT_FALSE(office.exists("NEW.BAK"));
@@ -41,7 +44,7 @@ TEST(LetterSaving, AnExistingFileBecomesTheBackupWhateverTheCaseOfItsName) {
     OfficeFolder office;
     office.write("mine.ltr", "Edited by hand.\r\n");
     office.write("MINE.BAK", "Older.\r\n");
-    EXPECT_EQ(saveLetter("MINE.LTR    ", {"From the catalog."}), SaveResult::Written);
+    EXPECT_EQ(saveLetter("MINE.LTR    ", {"From the catalog."}, kDefaults), SaveResult::Written);
     EXPECT_EQ(office.read("MINE.BAK"), "Edited by hand.\r\n");
     // The letter keeps the name it had; its new version took its place.
     EXPECT_EQ(office.read("mine.ltr"), "From the catalog.\r\n");
@@ -56,7 +59,7 @@ TEST(LetterSaving, AReaderInAnotherSessionAlwaysFindsAWholeLetter) {
                                                  {"Dear client,", "second version, longer."}};
     const std::string whole[] = {"Dear client,\r\nfirst version.\r\n",
                                  "Dear client,\r\nsecond version, longer.\r\n"};
-    ASSERT_EQ(saveLetter("SHARED.LTR  ", versions[0]), SaveResult::Written);
+    ASSERT_EQ(saveLetter("SHARED.LTR  ", versions[0], kDefaults), SaveResult::Written);
     std::atomic<bool> saving{true};
     std::atomic<int> reads{0}, faults{0};
     std::thread reader([&] {
@@ -68,7 +71,7 @@ TEST(LetterSaving, AReaderInAnotherSessionAlwaysFindsAWholeLetter) {
             ++reads;
         }
     });
-    for (int n = 1; n <= 200; ++n) EXPECT_EQ(saveLetter("SHARED.LTR  ", versions[n % 2]), SaveResult::Written);
+    for (int n = 1; n <= 200; ++n) EXPECT_EQ(saveLetter("SHARED.LTR  ", versions[n % 2], kDefaults), SaveResult::Written);
     saving = false;
     reader.join();
     EXPECT_EQ(faults, 0) << "of " << reads << " reads";
@@ -89,7 +92,7 @@ TEST(LetterSaving, AFileThatCannotBeKeptAsABackupIsLeftAlone) {
         OfficeFolder office;
         std::string file(c.name.substr(0, c.name.find(' ')));
         office.write(file, "Precious.\r\n");
-        EXPECT_EQ(saveLetter(c.name, {"From the catalog."}), c.result) << c.name;
+        EXPECT_EQ(saveLetter(c.name, {"From the catalog."}, kDefaults), c.result) << c.name;
         EXPECT_EQ(office.read(file), "Precious.\r\n") << c.name;
     }
 }
@@ -100,7 +103,7 @@ TEST(LetterSaving, TheSystemsOwnFilesAreNeverWrittenOver) {
         OfficeFolder office;
         std::string file = upperAscii(trimRight(name));
         office.write(file, "The system's own.\r\n");
-        EXPECT_EQ(saveLetter(name, {"From the catalog."}), SaveResult::SystemFile) << name;
+        EXPECT_EQ(saveLetter(name, {"From the catalog."}, kDefaults), SaveResult::SystemFile) << name;
         EXPECT_EQ(office.read(file), "The system's own.\r\n") << name;
         EXPECT_FALSE(office.exists(file.substr(0, file.find('.')) + ".BAK")) << name;
     }
@@ -109,8 +112,8 @@ TEST(LetterSaving, TheSystemsOwnFilesAreNeverWrittenOver) {
 TEST(LetterSaving, ANameThatCannotBeWrittenIsReported) {
     OfficeFolder office;
     std::filesystem::create_directory(office.path() / "FOLDER.LTR");
-    EXPECT_EQ(saveLetter("FOLDER.LTR  ", {"Text."}), SaveResult::WriteFailed);
-    EXPECT_EQ(saveLetter("            ", {"Text."}), SaveResult::WriteFailed);
+    EXPECT_EQ(saveLetter("FOLDER.LTR  ", {"Text."}, kDefaults), SaveResult::WriteFailed);
+    EXPECT_EQ(saveLetter("            ", {"Text."}, kDefaults), SaveResult::WriteFailed);
     EXPECT_TRUE(std::filesystem::is_directory(office.path() / "FOLDER.LTR"));
 }
 

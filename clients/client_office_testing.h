@@ -64,8 +64,9 @@ inline bool runFlow(const std::function<void()>& flow) {
 // Another session on the same office folder: its own handles on the two
 // files, to change them while a flow of this session waits for a key.
 struct OtherSession {
-    IndexedFile clients{"MERIDOCK.DAT", client::kLength};
-    IndexedFile memos{"MERIMEMO.DAT", memo::kLength};
+    const Settings settings;  // every default: the folder is the current directory
+    IndexedFile clients{"MERIDOCK.DAT", settings, client::kLength};
+    IndexedFile memos{"MERIMEMO.DAT", settings, memo::kLength};
     OtherSession() {
         EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastReason();
         EXPECT_TRUE(memos.openUpdate().ok()) << memos.lastReason();

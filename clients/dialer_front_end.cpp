@@ -96,7 +96,7 @@ std::optional<char> choosePort(MainState& state) {
     char port = static_cast<char>(key.code);
     state.config.lines[kModemPortLine - 1].replace(
         kValueColumn - 1, kValueLength, padRight(std::string_view(&port, 1), kValueLength));
-    writeConfigFile(state.services.screen, state.config);
+    writeConfigFile(state.services.screen, state.config, state.services.settings);
     return port;
 }
 

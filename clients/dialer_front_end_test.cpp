@@ -12,6 +12,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 
@@ -208,7 +211,7 @@ TEST_F(DialerFrontEnd, PortQuestionKeepsTheKeyedPort) {
     EXPECT_EQ(state.config.value(14), padRight("3", 25));
 
     Configuration reloaded;
-    ASSERT_TRUE(loadConfigFile(reloaded));
+    ASSERT_TRUE(loadConfigFile(reloaded, kDefaults));
     EXPECT_EQ(reloaded.value(14), padRight("3", 25)) << "written to MERIDOCK.CFG";
     EXPECT_EQ(reloaded.lines, state.config.lines) << "the other lines written as they were";
 

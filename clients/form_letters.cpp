@@ -234,7 +234,7 @@ void sendLetters(MainState& state, RunFor who) {
     Services& services = state.services;
     Screen& screen = services.screen;
     const LetterSettings settings(state);
-    TextFile letterFile(kPrintLength);
+    TextFile letterFile(services.settings, kPrintLength);
     std::string name;
     if (!chooseLetterFile(services, letterFile, name)) return;
     if (!printerReady(screen)) return;  // the letter file closes with it

@@ -95,7 +95,6 @@ TEST(TelrigProgram, PortThatDoesNotExistIsReportedUntilAKey) {
 struct FrontEndOffice {
     explicit FrontEndOffice(const std::string& com2Device) {
         office.write("SCRNCTRL", "COM2=" + com2Device + "\n");
-        replaceCurrentSettings(Settings::load(office.path()));
         s.programs.setProgramDirectory(MERIDOCK_PROGRAM_DIR);
         state.config.lines[13].replace(16, 1, "2");
         EXPECT_TRUE(state.files.open().ok());

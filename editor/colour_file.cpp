@@ -24,8 +24,8 @@ int colourNumberOf(std::string_view line) {
     return number >= 1 ? number : kColourSchemes;
 }
 
-void writeColourFile(int colour) {
-    TextFile file(kRecordLength);
+void writeColourFile(int colour, const Settings& settings) {
+    TextFile file(settings, kRecordLength);
     if (!file.openOutput(kColourFileName).ok()) return;
     char line[16];
     std::snprintf(line, sizeof line, "%.*s%02d", static_cast<int>(kColourLabel.size()),
@@ -40,7 +40,7 @@ void writeColourFile(int colour) {
 void readColourFile(Editor& editor) {
     editor.colour = kColourSchemes;
     editor.savedColour = kNoSavedColour;
-    TextFile file(kRecordLength);
+    TextFile file(editor.settings, kRecordLength);
     if (!file.openInput(kColourFileName).ok()) return;
     std::string line;
     if (!file.readNext(line).atEnd()) {
@@ -50,7 +50,7 @@ void readColourFile(Editor& editor) {
 }
 
 void leaveEditor(Editor& editor) {
-    if (editor.colour != editor.savedColour) writeColourFile(editor.colour);
+    if (editor.colour != editor.savedColour) writeColourFile(editor.colour, editor.settings);
     editor.screen.clearScreen();
 }
 

@@ -89,7 +89,7 @@ void rescueText(Editor& editor, SessionEnded& ending) {
     if (editor.text == editor.loadedText) return;
     const std::string letter(trimRight(editor.letterName));
     std::optional<std::filesystem::path> kept =
-        writeRescue(editor.letterName, editor.text, editor.rescueTaken);
+        writeRescue(editor.letterName, editor.text, editor.rescueTaken, editor.settings);
     ending.farewell = kept ? "meridock: the letter " + cp437ToUtf8(letter) +
                                  " was not saved; its text is kept in " + kept->string()
                            : "meridock: the letter " + cp437ToUtf8(letter) +
@@ -106,10 +106,10 @@ public:
         services.screen.clearScreen();
         editor.dateText = buildDateText(services.clock.systemDateFullYear());
         readColourFile(editor);
-        std::optional<std::string> name = takeHandOff();
+        std::optional<std::string> name = takeHandOff(services.settings);
         if (!name) return 0;
         editor.letterName = padRight(*name, kNameLength);
-        LoadResult loaded = loadLetter(editor.letterName, editor.text);
+        LoadResult loaded = loadLetter(editor.letterName, editor.text, editor.settings);
         editor.newLetter = loaded == LoadResult::NotOpened;
         editor.titleLine = buildTitleLine(editor.letterName);
         if (loaded == LoadResult::TooWide || loaded == LoadResult::TooLong) {
@@ -117,10 +117,10 @@ public:
             return 0;
         }
         editor.loadedText = editor.text;
-        if (std::optional<std::string> rescue = findRescue(editor.letterName);
+        if (std::optional<std::string> rescue = findRescue(editor.letterName, editor.settings);
             rescue && offerRescue(services.screen, *rescue)) {
             TextBuffer rescued;
-            if (loadLetter(*rescue, rescued) == LoadResult::Loaded) {
+            if (loadLetter(*rescue, rescued, editor.settings) == LoadResult::Loaded) {
                 editor.text = rescued;
                 editor.rescueTaken = rescue;
             }

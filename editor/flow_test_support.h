@@ -50,7 +50,6 @@ class EditorFlow : public ::testing::Test {
 protected:
     EditorFlow() {
         // C: is the office folder, so that C:\QE.CFG stays in it.
-        replaceCurrentSettings(Settings::parse("C=" + folder.path().string()));
         settings = Settings::parse("C=" + folder.path().string());
     }
 

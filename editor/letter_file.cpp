@@ -16,9 +16,9 @@ namespace {
 constexpr size_t kMaxBackupStem = 11;
 }  // namespace
 
-LoadResult loadLetter(std::string_view name, TextBuffer& text) {
+LoadResult loadLetter(std::string_view name, TextBuffer& text, const Settings& settings) {
     text.clear();
-    TextFile file(kRecordLength);
+    TextFile file(settings, kRecordLength);
     if (!file.openInput(name).ok()) return LoadResult::NotOpened;
     std::string record;
     for (int count = 1;; ++count) {
@@ -38,8 +38,8 @@ LoadResult loadLetter(std::string_view name, TextBuffer& text) {
     }
 }
 
-bool writeLetter(std::string_view name, const TextBuffer& text) {
-    TextFile file(kRecordLength);
+bool writeLetter(std::string_view name, const TextBuffer& text, const Settings& settings) {
+    TextFile file(settings, kRecordLength);
     if (!file.openOutput(name).ok()) return false;
     bool written = true;
     for (int n = 1, last = text.lastNonBlankLine(); n <= last; ++n)
@@ -47,8 +47,8 @@ bool writeLetter(std::string_view name, const TextBuffer& text) {
     return file.close().ok() && written;
 }
 
-bool fileOpens(std::string_view name) {
-    TextFile file(kRecordLength);
+bool fileOpens(std::string_view name, const Settings& settings) {
+    TextFile file(settings, kRecordLength);
     return file.openInput(name).ok();
 }
 
@@ -58,10 +58,10 @@ std::optional<std::string> backupNameFor(std::string_view name) {
     return padRight(std::string(stem) + ".BAK", kNameLength);
 }
 
-bool makeBackup(std::string_view name) {
+bool makeBackup(std::string_view name, const Settings& settings) {
     std::optional<std::string> backup = backupNameFor(name);
     if (!backup) return false;
-    return keepBackupCopy(name, *backup);
+    return keepBackupCopy(name, *backup, settings);
 }
 
 }  // namespace meridock::qe

@@ -5,6 +5,10 @@
 
 #include "editor/text_buffer.h"
 
+namespace meridock {
+class Settings;
+}
+
 namespace meridock::qe {
 
 // The editor's files are text-line files read through a record area of 100
@@ -17,14 +21,14 @@ enum class LoadResult { Loaded, NotOpened, TooWide, TooLong };
 // Reads the letter into the cleared buffer. A line with anything but spaces
 // after column 80 is TooWide (tested before the length), a 309th line TooLong;
 // either leaves the buffer blank.
-LoadResult loadLetter(std::string_view name, TextBuffer& text);
+LoadResult loadLetter(std::string_view name, TextBuffer& text, const Settings& settings);
 
 // Writes lines 1 to the last non-blank line (an all-blank text gives an
 // empty file). False when the file could not be created or written.
-bool writeLetter(std::string_view name, const TextBuffer& text);
+bool writeLetter(std::string_view name, const TextBuffer& text, const Settings& settings);
 
 // Whether a file of that name opens for input.
-bool fileOpens(std::string_view name);
+bool fileOpens(std::string_view name, const Settings& settings);
 
 // The backup name: the name's stem (before the first space or ".") and
 // ".BAK", 20 characters; nothing when the stem is longer than 11.
@@ -35,6 +39,6 @@ std::optional<std::string> backupNameFor(std::string_view name);
 // line); the letter stays under its own name until the new version replaces
 // it, so another session never finds it missing. True when the previous
 // version now stands under the backup name.
-bool makeBackup(std::string_view name);
+bool makeBackup(std::string_view name, const Settings& settings);
 
 }  // namespace meridock::qe

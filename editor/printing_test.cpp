@@ -191,7 +191,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, BadSettingTest,
 TEST_F(PrintingTest, APrinterThatCannotTakeTheJobIsReported) {
     folder.write("SCRNCTRL", "PRINTER=device:" + (folder.path() / "no-such-dir" / "lp0").string() +
                                  "\nC=" + folder.path().string() + "\n");
-    replaceCurrentSettings(Settings::load(folder.path()));
     settings = Settings::load(folder.path());
     letter("A.LTR", {"text"});
     EXPECT_FALSE(edit("<A-p><F10>"));
@@ -206,7 +205,6 @@ TEST_F(PrintingTest, APrinterThatCannotTakeTheJobIsReported) {
 TEST_F(PrintingTest, ARefusedLetterSaysWhyAndWhereItIsKept) {
     folder.write("SCRNCTRL", "PRINTER=command:cat >/dev/null; echo 'lp: Unable to connect to the server' >&2; exit 1\nC=" +
                                  folder.path().string() + "\n");
-    replaceCurrentSettings(Settings::load(folder.path()));
     settings = Settings::load(folder.path());
     letter("A.LTR", {"text"});
     EXPECT_FALSE(edit("<A-p><F10>"));

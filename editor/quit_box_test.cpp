@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QuitBoxTest, QeCfgIsFoundThroughTheCDriveOfScrnctrl) {
     std::filesystem::create_directory(folder.path() / "drive-c");
     folder.write("SCRNCTRL", "C=" + (folder.path() / "drive-c").string() + "\n");
-    replaceCurrentSettings(Settings::load(folder.path()));
+    settings = Settings::load(folder.path());
     folder.write("drive-c/QE.CFG", "COLOR IS: 03\r\n");
     letter("A.LTR", {"text"});
     ASSERT_TRUE(edit("<A-c><Esc>C"));

@@ -21,31 +21,32 @@ std::vector<std::string> rescueNames(std::string_view letterName) {
     return names;
 }
 
-bool exists(const std::string& name) {
+bool exists(const std::string& name, const Settings& settings) {
     std::error_code unknown;
-    return std::filesystem::exists(resolveFileName(name), unknown);
+    return std::filesystem::exists(resolveFileName(name, settings), unknown);
 }
 
 }  // namespace
 
-std::optional<std::string> findRescue(std::string_view letterName) {
+std::optional<std::string> findRescue(std::string_view letterName, const Settings& settings) {
     if (isBlank(letterName)) return std::nullopt;
     for (const std::string& name : rescueNames(letterName))
-        if (exists(name)) return name;
+        if (exists(name, settings)) return name;
     return std::nullopt;
 }
 
 std::optional<std::filesystem::path> writeRescue(std::string_view letterName,
                                                  const TextBuffer& text,
-                                                 const std::optional<std::string>& taken) {
+                                                 const std::optional<std::string>& taken,
+                                                 const Settings& settings) {
     if (isBlank(letterName)) return std::nullopt;
     std::optional<std::string> target = taken;
     for (const std::string& name : rescueNames(letterName))
-        if (!target && !exists(name)) target = name;
-    if (!target || !writeLetter(*target, text)) return std::nullopt;
+        if (!target && !exists(name, settings)) target = name;
+    if (!target || !writeLetter(*target, text, settings)) return std::nullopt;
     std::error_code unknown;
-    std::filesystem::path written = std::filesystem::absolute(resolveFileName(*target), unknown);
-    return unknown ? resolveFileName(*target) : written;
+    std::filesystem::path written = std::filesystem::absolute(resolveFileName(*target, settings), unknown);
+    return unknown ? resolveFileName(*target, settings) : written;
 }
 
 }  // namespace meridock::qe

@@ -6,6 +6,10 @@
 
 #include "editor/text_buffer.h"
 
+namespace meridock {
+class Settings;
+}
+
 namespace meridock::qe {
 
 // A letter's text kept when the editor is stopped (the terminal closed, the
@@ -16,7 +20,7 @@ namespace meridock::qe {
 // them: code page 437, padded with spaces.
 
 // The first rescued copy of the letter that is there, if any.
-std::optional<std::string> findRescue(std::string_view letterName);
+std::optional<std::string> findRescue(std::string_view letterName, const Settings& settings);
 
 // Writes the text as a rescued copy of the letter: over `taken` (the copy
 // this call of the editor took up) when given, else under the first free
@@ -24,6 +28,7 @@ std::optional<std::string> findRescue(std::string_view letterName);
 // files already there are left as they were).
 std::optional<std::filesystem::path> writeRescue(std::string_view letterName,
                                                  const TextBuffer& text,
-                                                 const std::optional<std::string>& taken);
+                                                 const std::optional<std::string>& taken,
+                                                 const Settings& settings);
 
 }  // namespace meridock::qe

@@ -89,19 +89,19 @@ bool saveLetter(Editor& editor) {
         }
         // Refused before anything else: even the letter's own name, when W
         // opened the client file, would make a backup of it.
-        if (namesSystemFile(editor.letterName)) {
+        if (namesSystemFile(editor.letterName, editor.settings)) {
             showMessageAndWait(editor, kSystemFile);
             continue;
         }
         if (editor.letterName != startingName) {
-            if (fileOpens(editor.letterName)) {
+            if (fileOpens(editor.letterName, editor.settings)) {
                 showMessageAndWait(editor, kFileExists);
                 continue;
             }
         } else if (!editor.newLetter) {
-            makeBackup(editor.letterName);
+            makeBackup(editor.letterName, editor.settings);
         }
-        bool written = writeLetter(editor.letterName, editor.text);
+        bool written = writeLetter(editor.letterName, editor.text, editor.settings);
         // Whatever stands under the name now is not the version loaded at
         // start: a second try must not turn it into the backup.
         editor.newLetter = true;
@@ -109,7 +109,7 @@ bool saveLetter(Editor& editor) {
             // Its text is in the letter now; a copy left behind would be
             // offered again the next time.
             if (editor.rescueTaken) {
-                FileStatus removed = TextFile::deleteFile(*editor.rescueTaken);
+                FileStatus removed = TextFile::deleteFile(*editor.rescueTaken, editor.settings);
                 if (removed.ok()) editor.rescueTaken.reset();
             }
             return true;

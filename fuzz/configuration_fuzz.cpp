@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Programs programs{screen};
     Services services{screen, programs, clock, settings};
     MainState state{services};
-    fuzz::check(loadConfigFile(state.config), "the file is read");
+    fuzz::check(loadConfigFile(state.config, settings), "the file is read");
     for (const std::string& line : state.config.lines)
         fuzz::check(line.size() == kConfigLineLength, "a configuration line is 80 characters");
     for (size_t n = 1; n <= kConfigLines; ++n)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "services/base/settings.h"
 #include "services/files/numbered_file.h"
 
 using namespace meridock;
@@ -12,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long starts[2] = {1, 1};
     if (size >= sizeof starts) std::memcpy(starts, data, sizeof starts);
     fuzz::writeFile("RECORDS.INF", fuzz::asText(data, size));
+    const Settings settings;
     for (size_t length : {size_t{1512}, size_t{3}}) {
-        NumberedFile file(length);
+        NumberedFile file(settings, length);
         fuzz::check(file.openInput("records.inf").ok(), "the file opens");
         for (long start : starts) {
             if (!file.start(start).ok()) continue;

@@ -1,14 +1,16 @@
 // Text-line reading: any bytes as a file read through record areas of the
 // main program (80) and the editor (100).
 #include "fuzz/fuzz_support.h"
+#include "services/base/settings.h"
 #include "services/files/text_file.h"
 
 using namespace meridock;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("LINES.TXT", fuzz::asText(data, size));
+    const Settings settings;
     for (size_t length : {size_t{80}, size_t{100}}) {
-        TextFile file(length);
+        TextFile file(settings, length);
         fuzz::check(file.openInput("lines.txt").ok(), "the file opens");
         std::string record;
         FileStatus read;

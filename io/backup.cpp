@@ -51,11 +51,11 @@ struct Plan {
     std::vector<std::string> others;
 };
 
-Plan planBackup() {
+Plan planBackup(const Settings& settings) {
     Plan plan;
     std::vector<fs::path> databasePaths;
     for (std::string_view name : kDatabases) {
-        fs::path path = resolveFileName(name);
+        fs::path path = resolveFileName(name, settings);
         std::error_code error;
         if (fs::is_regular_file(path, error)) {
             plan.databases.push_back(path.filename().string());
@@ -192,16 +192,16 @@ void removeWritten(const fs::path& folder, const std::vector<fs::path>& written)
 
 }  // namespace
 
-int runBackup(const std::string& folderName, std::ostream& out, std::ostream& err) {
+int runBackup(const std::string& folderName, const Settings& settings, std::ostream& out, std::ostream& err) {
     const fs::path folder = folderName;
-    if (officeServer()) {
+    if (officeServer(settings)) {
         err << "meridock-io: this office's files are on its database server; back them up there"
                " (pg_dump, see the README); nothing was backed up\n";
         return 2;
     }
-    Plan plan = planBackup();
+    Plan plan = planBackup(settings);
     std::error_code error;
-    if (!fs::is_regular_file(resolveFileName(kDatabases[0]), error)) {
+    if (!fs::is_regular_file(resolveFileName(kDatabases[0], settings), error)) {
         err << "meridock-io: there is no client file MERIDOCK.DAT in this folder; nothing was backed up\n";
         return 2;
     }

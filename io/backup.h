@@ -4,6 +4,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // `meridock-io backup FOLDER`: a copy of the office (the current directory)
 // made while sessions go on reading and writing it.
 //
@@ -24,6 +26,6 @@ namespace meridock {
 // earlier backup is ever written over. Each file is written under a
 // temporary name and renamed when it is whole and on disk. Returns the exit
 // code (0 done, 2 nothing kept: what was written is removed again).
-int runBackup(const std::string& folder, std::ostream& out, std::ostream& err);
+int runBackup(const std::string& folder, const Settings& settings, std::ostream& out, std::ostream& err);
 
 }  // namespace meridock

@@ -17,6 +17,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 
 struct BackupRun {
@@ -26,7 +29,7 @@ struct BackupRun {
 
 BackupRun backUp(const std::string& folder) {
     std::ostringstream out, err;
-    int code = runBackup(folder, out, err);
+    int code = runBackup(folder, kDefaults, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -141,7 +144,7 @@ TEST(Backup, ACopyMadeWhileAnotherProcessWritesHoldsTheFilesOfOneMoment) {
     pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
+        IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength), memos("MERIMEMO.DAT", kDefaults, memo::kLength);
         if (!clients.openUpdate().ok() || !memos.openUpdate().ok()) ::_exit(1);
         int n = 0;
         // One more client after the word to stop: the backup is older than the file.

@@ -61,9 +61,10 @@ bool endsWithIgnoringCase(const std::string& text, std::string_view tail) {
 // the command must not go on: an import cut off could not be taken back and
 // the command would change the files, or the command is the undo that taking
 // back just did.
-bool tookBackCutOffImports(const IoCommand& command, std::ostream& out, std::ostream& err, int& exitCode) {
+bool tookBackCutOffImports(const IoCommand& command, const Settings& settings, std::ostream& out,
+                           std::ostream& err, int& exitCode) {
     std::ostringstream report;
-    CutOffImports cutOff = takeBackCutOffImports(report);
+    CutOffImports cutOff = takeBackCutOffImports(settings, report);
     std::istringstream lines(report.str());
     for (std::string line; std::getline(lines, line);) err << "meridock-io: " << line << '\n';
     bool changes = command.verb == IoCommand::Verb::Import || command.verb == IoCommand::Verb::Undo;
@@ -91,8 +92,8 @@ std::chrono::year_month_day todayOf(const Clock& clock) {
 
 // Opens the files for reading out of them; the entries, or empty after
 // reporting why not.
-std::optional<std::vector<ClientEntry>> readEntries(std::ostream& err) {
-    OfficeFiles files;
+std::optional<std::vector<ClientEntry>> readEntries(const Settings& settings, std::ostream& err) {
+    OfficeFiles files(settings);
     if (auto failure = files.open(OfficeFiles::Missing::Refuse)) {
         err << "meridock-io: " << *failure << '\n';
         return std::nullopt;
@@ -100,7 +101,8 @@ std::optional<std::vector<ClientEntry>> readEntries(std::ostream& err) {
     return files.readAll();
 }
 
-int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+int runExport(const IoCommand& command, const Clock& clock, const Settings& settings, std::ostream& out,
+              std::ostream& err) {
     if (!command.file.empty()) {
         if (auto own = protectedOutput(command.file)) {
             err << "meridock-io: " << command.file << " is " << *own
@@ -108,7 +110,7 @@ int runExport(const IoCommand& command, const Clock& clock, std::ostream& out, s
             return kNothingDone;
         }
     }
-    auto entries = readEntries(err);
+    auto entries = readEntries(settings, err);
     if (!entries) return kNothingDone;
     std::vector<ClientEntry> chosen = selectEntries(std::move(*entries), command.selection);
     std::string text = command.format == ExchangeFormat::Csv
@@ -226,38 +228,39 @@ std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, st
     return command;
 }
 
-int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err) {
+int runIoCommand(const IoCommand& command, const Clock& clock, const Settings& settings, std::ostream& out,
+                 std::ostream& err) {
     int exitCode = kDone;
-    if (command.verb != IoCommand::Verb::Help && !tookBackCutOffImports(command, out, err, exitCode))
+    if (command.verb != IoCommand::Verb::Help && !tookBackCutOffImports(command, settings, out, err, exitCode))
         return exitCode;
     switch (command.verb) {
         case IoCommand::Verb::Help:
             out << kIoUsage;
             return kDone;
         case IoCommand::Verb::Export:
-            return runExport(command, clock, out, err);
+            return runExport(command, clock, settings, out, err);
         case IoCommand::Verb::Import: {
             ImportText text;
             if (!text.load(command.file)) {
                 err << "meridock-io: " << command.file << " cannot be read; nothing was imported\n";
                 return kNothingDone;
             }
-            return runImport(text, command.import, out, err);
+            return runImport(text, command.import, settings, out, err);
         }
         case IoCommand::Verb::Undo:
-            return runUndo(command.import.dryRun, out, err);
+            return runUndo(command.import.dryRun, settings, out, err);
         case IoCommand::Verb::Duplicates: {
-            auto entries = readEntries(err);
+            auto entries = readEntries(settings, err);
             if (!entries) return kNothingDone;
             out << duplicateReport(findDuplicates(*entries));
             return kDone;
         }
         case IoCommand::Verb::Copy:
-            return runCopy(command.copy, command.server, out, err);
+            return runCopy(command.copy, command.server, settings, out, err);
         case IoCommand::Verb::Backup:
-            return runBackup(command.file, out, err);
+            return runBackup(command.file, settings, out, err);
         case IoCommand::Verb::Birthdays: {
-            auto entries = readEntries(err);
+            auto entries = readEntries(settings, err);
             if (!entries) return kNothingDone;
             auto today = todayOf(clock);
             out << birthdayReport(upcomingBirthdays(*entries, today, command.days), today, command.days);

@@ -9,6 +9,8 @@
 
 namespace meridock {
 
+class Settings;
+
 class Clock;
 
 // A command line of meridock-io, taken apart.
@@ -33,8 +35,10 @@ extern const char* const kIoUsage;
 // are not a command.
 std::optional<IoCommand> parseIoCommand(const std::vector<std::string>& args, std::string& error);
 
-// Runs the command in the current directory (main() moves to --folder
-// first). Returns the exit code (see import.h).
-int runIoCommand(const IoCommand& command, const Clock& clock, std::ostream& out, std::ostream& err);
+// Runs the command on the office whose settings are given, in the current
+// directory (main() moves to --folder first and loads the settings there).
+// Returns the exit code (see import.h).
+int runIoCommand(const IoCommand& command, const Clock& clock, const Settings& settings, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace meridock

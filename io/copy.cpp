@@ -19,7 +19,8 @@ namespace {
 
 // The server of the copy under way, for the engines of its files.
 std::string copyServer;
-std::unique_ptr<RecordEngine> makeServerEngine(const std::string& name, const RecordShape& shape) {
+std::unique_ptr<RecordEngine> makeServerEngine(const std::string& name, const RecordShape& shape,
+                                               const Settings&) {
     return makePostgresEngine(copyServer, name, shape);
 }
 
@@ -60,10 +61,10 @@ struct Side {
     RecordEngineMaker engine;
     std::vector<std::unique_ptr<IndexedFile>> files;  // as kFiles
 
-    std::optional<std::string> open() {
+    std::optional<std::string> open(const Settings& settings) {
         for (const FilePair& pair : kFiles) {
             files.push_back(
-                std::make_unique<IndexedFile>(std::string(pair.name), pair.length, 0, 20, engine));
+                std::make_unique<IndexedFile>(std::string(pair.name), settings, pair.length, 0, 20, engine));
             if (!files.back()->openUpdate().ok())
                 return "the " + std::string(pair.what) + " file " + shownAs +
                        " cannot be opened (" + failureOf(*files.back()) + ")";
@@ -74,14 +75,14 @@ struct Side {
 
 }  // namespace
 
-int runCopy(CopyDirection direction, const std::string& connection, std::ostream& out,
-            std::ostream& err) {
+int runCopy(CopyDirection direction, const std::string& connection, const Settings& settings,
+            std::ostream& out, std::ostream& err) {
     copyServer = connection;
     Side folder{"in this folder", makeSqliteEngine, {}};
     Side server{"on the server " + shownConnection(connection), makeServerEngine, {}};
     bool toServer = direction == CopyDirection::ToServer;
     std::error_code error;
-    if (toServer && !std::filesystem::exists(resolveFileName(kClientFileName), error)) {
+    if (toServer && !std::filesystem::exists(resolveFileName(kClientFileName, settings), error)) {
         err << "meridock-io: there is no client file " << kClientFileName
             << " in this folder; nothing was copied\n";
         return kNothingDone;
@@ -89,7 +90,7 @@ int runCopy(CopyDirection direction, const std::string& connection, std::ostream
     Side& from = toServer ? folder : server;
     Side& to = toServer ? server : folder;
     for (Side* side : {&from, &to}) {
-        if (auto failure = side->open()) {
+        if (auto failure = side->open(settings)) {
             err << "meridock-io: " << *failure << "; nothing was copied\n";
             return kNothingDone;
         }

@@ -16,11 +16,14 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 
 // Every record of a file on the test server, in key order.
 std::vector<std::string> serverRecords(const char* name, size_t length) {
-    IndexedFile file(name, length, 0, 20, testing::makeTestServerEngine);
+    IndexedFile file(name, kDefaults, length, 0, 20, testing::makeTestServerEngine);
     std::vector<std::string> records;
     if (!file.openUpdate().ok()) return records;
     std::string record;
@@ -30,8 +33,8 @@ std::vector<std::string> serverRecords(const char* name, size_t length) {
 }
 
 void storeOnServer(const std::vector<ClientEntry>& entries) {
-    IndexedFile clients("MERIDOCK.DAT", client::kLength, 0, 20, testing::makeTestServerEngine);
-    IndexedFile memos("MERIMEMO.DAT", memo::kLength, 0, 20, testing::makeTestServerEngine);
+    IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength, 0, 20, testing::makeTestServerEngine);
+    IndexedFile memos("MERIMEMO.DAT", kDefaults, memo::kLength, 0, 20, testing::makeTestServerEngine);
     ASSERT_TRUE(clients.openUpdate().ok());
     ASSERT_TRUE(memos.openUpdate().ok());
     for (const ClientEntry& e : entries) {
@@ -53,7 +56,7 @@ class CopyTest : public ::testing::Test {
     int copy(CopyDirection direction, const std::string& connection) {
         out_.str("");
         err_.str("");
-        return runCopy(direction, connection, out_, err_);
+        return runCopy(direction, connection, kDefaults, out_, err_);
     }
 
     const std::vector<ClientEntry> entries_ = {
@@ -143,7 +146,7 @@ TEST_F(CopyTest, NothingIsCopiedWhenASideIsMissing) {
 // work on the server's tables, and nothing comes into the folder's files.
 TEST_F(CopyTest, TheOtherCommandsWorkOnAServerOffice) {
     folder_.write("SCRNCTRL", "DATABASE=" + schema_->connection() + "\n");
-    replaceCurrentSettings(Settings::load("."));
+    const Settings onServer = Settings::load(".");
     storeOnServer({entries_[0]});
     folder_.write("new.csv", "NAME,CITY\r\nCy Dee,Dayton\r\n");
     Clock clock;
@@ -153,7 +156,7 @@ TEST_F(CopyTest, TheOtherCommandsWorkOnAServerOffice) {
         EXPECT_TRUE(command) << problem;
         out_.str("");
         err_.str("");
-        return command ? runIoCommand(*command, clock, out_, err_) : -1;
+        return command ? runIoCommand(*command, clock, onServer, out_, err_) : -1;
     };
     ASSERT_EQ(run({"import", "new.csv"}), kDone) << err_.str();
     ASSERT_EQ(run({"export"}), kDone) << err_.str();

@@ -10,6 +10,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::company;
 using testing::individual;
 
@@ -37,7 +40,7 @@ std::vector<ClientEntry> officeClients() {
 }
 
 std::vector<ClientEntry> readFolder() {
-    OfficeFiles files;
+    OfficeFiles files(kDefaults);
     EXPECT_EQ(files.open(OfficeFiles::Missing::Refuse), std::nullopt);
     return files.readAll();
 }
@@ -244,7 +247,7 @@ TEST(ExportTest, RoundTripsGiveTheSameRecordsByteForByte) {
         options.format = c.format;
         std::ostringstream out, err;
         ImportText text(exported);
-        ASSERT_EQ(runImport(text, options, out, err), kDone) << out.str() << err.str();
+        ASSERT_EQ(runImport(text, options, kDefaults, out, err), kDone) << out.str() << err.str();
         EXPECT_EQ(err.str(), "");
         EXPECT_EQ(testing::clientRecords(), clients);
         EXPECT_EQ(testing::memoRecords(), memos);

@@ -393,7 +393,8 @@ void removeLog(const fs::path& log) {
 
 }  // namespace
 
-int runImport(ImportText& text, const ImportOptions& options, std::ostream& out, std::ostream& err) {
+int runImport(ImportText& text, const ImportOptions& options, const Settings& settings, std::ostream& out,
+              std::ostream& err) {
     // The log comes first: whenever the import is stopped, the next run
     // finds it.
     ImportLogWriter log;
@@ -420,7 +421,7 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
     size_t notesShown = source->notes.size();
     for (const std::string& note : source->notes) out << "note: " << note << '\n';
 
-    OfficeFiles files;
+    OfficeFiles files(settings);
     if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) return nothingImported(*failure);
 
     Importer importer(files, options, &log, out, err);
@@ -481,7 +482,7 @@ int runImport(ImportText& text, const ImportOptions& options, std::ostream& out,
     return counts.bad > 0 || unfinishedLog ? kDoneWithProblems : kDone;
 }
 
-int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
+int runUndo(bool dryRun, const Settings& settings, std::ostream& out, std::ostream& err) {
     std::string error;
     std::vector<ImportLogInfo> logs = importLogs(error);
     if (!error.empty()) {
@@ -502,7 +503,7 @@ int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
         err << "meridock-io: " << sourceText(log) << " is still running; nothing was undone\n";
         return kNothingDone;
     }
-    OfficeFiles files;
+    OfficeFiles files(settings);
     if (auto failure = files.open(OfficeFiles::Missing::Refuse)) {
         err << "meridock-io: " << *failure << "; nothing was undone\n";
         return kNothingDone;
@@ -519,7 +520,7 @@ int runUndo(bool dryRun, std::ostream& out, std::ostream& err) {
     return counts.left > 0 || unmarked ? kDoneWithProblems : kDone;
 }
 
-CutOffImports takeBackCutOffImports(std::ostream& out) {
+CutOffImports takeBackCutOffImports(const Settings& settings, std::ostream& out) {
     CutOffImports result;
     // A file that does not read as a log is no import of ours: it is left to --undo to report.
     std::string notALog;
@@ -533,7 +534,7 @@ CutOffImports takeBackCutOffImports(std::ostream& out) {
         std::vector<ImportLogInfo> now = importLogs(ignored);
         auto log = std::find_if(now.begin(), now.end(), [&](const ImportLogInfo& l) { return l.path == listed.path; });
         if (log == now.end() || log->end != ImportEnd::CutOff) continue;
-        OfficeFiles files;
+        OfficeFiles files(settings);
         if (auto failure = files.open(OfficeFiles::Missing::TakeAsEmpty)) {
             out << sourceText(*log) << " was cut off and cannot be taken back now (" << *failure << ")\n";
             result.failed = true;

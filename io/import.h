@@ -9,6 +9,8 @@
 
 namespace meridock {
 
+class Settings;
+
 struct ImportOptions {
     ExchangeFormat format = ExchangeFormat::Csv;
     CsvMapping mapping;
@@ -33,13 +35,14 @@ constexpr int kNothingDone = 2;       // an error: the files are as they were
 // program stopped in the middle leaves the log for the next run of meridock
 // or meridock-io to take it back (takeBackCutOffImports). Reports go to `out`,
 // errors to `err`. The text's pages are let go as the rows are imported.
-int runImport(ImportText& text, const ImportOptions& options, std::ostream& out, std::ostream& err);
+int runImport(ImportText& text, const ImportOptions& options, const Settings& settings, std::ostream& out,
+              std::ostream& err);
 
 // Takes back the newest import that is not yet taken back: removes the
 // clients and memos it added and puts back those it replaced. A record
 // changed since the import is reported and left as it is; a change that an
 // import cut off never made is counted as such.
-int runUndo(bool dryRun, std::ostream& out, std::ostream& err);
+int runUndo(bool dryRun, const Settings& settings, std::ostream& out, std::ostream& err);
 
 // What became of the imports found cut off.
 struct CutOffImports {
@@ -51,6 +54,6 @@ struct CutOffImports {
 // back from its log, the files then as they were before it; one line about
 // each to `out`. An import still running (its program holds its log) is
 // left to it.
-CutOffImports takeBackCutOffImports(std::ostream& out);
+CutOffImports takeBackCutOffImports(const Settings& settings, std::ostream& out);
 
 }  // namespace meridock

@@ -24,6 +24,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::individual;
 
 struct Outcome {
@@ -34,13 +37,13 @@ struct Outcome {
 Outcome import(std::string_view text, ImportOptions options = {}) {
     std::ostringstream out, err;
     ImportText source{std::string(text)};
-    int code = runImport(source, options, out, err);
+    int code = runImport(source, options, kDefaults, out, err);
     return {code, out.str(), err.str()};
 }
 
 Outcome undo(bool dryRun = false) {
     std::ostringstream out, err;
-    int code = runUndo(dryRun, out, err);
+    int code = runUndo(dryRun, kDefaults, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -263,7 +266,7 @@ TEST(ImportTest, UndoLeavesARecordChangedSinceTheImport) {
     {
         ClientRecord ann{testing::clientRecords()[0]};
         ann.set(client::kZip, "99999");
-        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
         ASSERT_TRUE(clients.openUpdate().ok());
         ASSERT_TRUE(clients.rewrite(ann.bytes).ok());
     }
@@ -357,7 +360,7 @@ Outcome command(const std::vector<std::string>& args) {
     EXPECT_TRUE(parsed) << error;
     std::ostringstream out, err;
     Clock clock;
-    int code = runIoCommand(*parsed, clock, out, err);
+    int code = runIoCommand(*parsed, clock, kDefaults, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -370,7 +373,7 @@ bool importKilledAfter(std::string_view text, const ImportOptions& options, std:
     if (child == 0) {
         std::ostringstream out, err;
         ImportText source{std::string(text)};
-        _exit(runImport(source, options, out, err));
+        _exit(runImport(source, options, kDefaults, out, err));
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (once && !std::filesystem::exists(once) && std::chrono::steady_clock::now() < deadline)
@@ -544,7 +547,7 @@ TEST(ImportTest, UndoOfACutOffImportCountsTheChangesNeverMade) {
                                  recordSum(changed.bytes)},
                                 {LoggedChange::Kind::AddClient, std::string(bob.sortKey()), {}, recordSum(bob.bytes)},
                                 {LoggedChange::Kind::AddClient, std::string(cy.sortKey()), {}, recordSum(cy.bytes)}}));
-        IndexedFile clients("MERIDOCK.DAT", client::kLength);
+        IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
         ASSERT_TRUE(clients.openUpdate().ok());
         ASSERT_TRUE(clients.rewrite(changed.bytes).ok());
         ASSERT_TRUE(clients.write(bob.bytes).ok());
@@ -705,7 +708,7 @@ TEST(ImportTest, LogsWithNotesAreTakenBackAsLogsWithout) {
                                     {LoggedChange::Kind::AddClient, std::string(bob.sortKey()), {},
                                      recordSum(bob.bytes)}},
                                    notes));
-            IndexedFile clients("MERIDOCK.DAT", client::kLength);
+            IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
             ASSERT_TRUE(clients.openUpdate().ok());
             ASSERT_TRUE(clients.rewrite(changed.bytes).ok());
             ASSERT_TRUE(clients.write(bob.bytes).ok());
@@ -729,7 +732,7 @@ TEST(ImportTest, LogsWithNotesAreTakenBackAsLogsWithout) {
                 << undone.out;
         } else {
             std::ostringstream out;
-            CutOffImports found = takeBackCutOffImports(out);
+            CutOffImports found = takeBackCutOffImports(kDefaults, out);
             EXPECT_EQ(found.takenBack, 1) << out.str();
             EXPECT_FALSE(found.failed) << out.str();
             EXPECT_NE(out.str().find("was cut off; it was taken back: 2 changes taken back"), std::string::npos)

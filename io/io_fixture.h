@@ -9,6 +9,7 @@
 
 #include "clients/sort_key.h"
 #include "io/exchange_fields.h"
+#include "services/base/settings.h"
 #include "services/files/indexed_file.h"
 
 namespace meridock::testing {
@@ -42,7 +43,8 @@ inline ClientEntry company(Fields fields, std::initializer_list<std::string_view
 // Writes the clients and their memos into MERIDOCK.DAT and MERIMEMO.DAT of
 // the current directory.
 inline void storeEntries(const std::vector<ClientEntry>& entries) {
-    IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
+    const Settings settings;
+    IndexedFile clients("MERIDOCK.DAT", settings, client::kLength), memos("MERIMEMO.DAT", settings, memo::kLength);
     ASSERT_TRUE(clients.openUpdate().ok());
     ASSERT_TRUE(memos.openUpdate().ok());
     for (const ClientEntry& e : entries) {
@@ -55,7 +57,8 @@ inline void storeEntries(const std::vector<ClientEntry>& entries) {
 
 // Every record of an indexed file of the current directory, in key order.
 inline std::vector<std::string> recordsOf(const char* name, size_t length) {
-    IndexedFile file(name, length);
+    const Settings settings;
+    IndexedFile file(name, settings, length);
     std::vector<std::string> records;
     if (!file.openUpdate().ok()) return records;
     std::string record;

@@ -10,6 +10,7 @@
 #include "io/output_file.h"
 #include "services/base/office_permissions.h"
 #include "services/base/clock.h"
+#include "services/base/settings.h"
 
 using namespace meridock;
 
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
     command->exportOptions.controlsVisible =
         command->file.empty() ? ::isatty(STDOUT_FILENO) != 0 : isTerminal(command->file);
     Clock clock;
-    return runIoCommand(*command, clock, std::cout, std::cerr);
+    const Settings settings = Settings::load(".");
+    return runIoCommand(*command, clock, settings, std::cout, std::cerr);
 }

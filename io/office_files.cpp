@@ -9,9 +9,9 @@
 namespace meridock {
 namespace {
 
-bool exists(std::string_view name) {
+bool exists(std::string_view name, const Settings& settings) {
     std::error_code error;
-    return std::filesystem::exists(resolveFileName(name), error);
+    return std::filesystem::exists(resolveFileName(name, settings), error);
 }
 
 std::string keyArea(std::string_view sortKey, size_t length) {
@@ -32,9 +32,14 @@ std::string openFailure(std::string_view what, std::string_view fileName, FileSt
            status.text() + ")";
 }
 
+OfficeFiles::OfficeFiles(const Settings& settings)
+    : settings_(settings),
+      clients_(std::string(kClientFileName), settings, client::kLength),
+      memos_(std::string(kMemoFileName), settings, memo::kLength) {}
+
 std::optional<std::string> OfficeFiles::open(Missing missing) {
     // On a server the tables are made on first use, as the folder's files are.
-    if (!officeServer() && !exists(clients_.name())) {
+    if (!officeServer(settings_) && !exists(clients_.name(), settings_)) {
         if (missing == Missing::Refuse) return "there is no client file MERIDOCK.DAT in this folder";
         if (missing == Missing::TakeAsEmpty) return std::nullopt;
     }

@@ -19,6 +19,9 @@ class OfficeFiles {
 public:
     enum class Missing { Create, Refuse, TakeAsEmpty };
 
+    // The files of the office whose settings are given.
+    explicit OfficeFiles(const Settings& settings);
+
     // Opens both files. A missing client file is created (Create), reported
     // (Refuse) or taken as an empty file that is not opened (TakeAsEmpty, for
     // a dry run). The message for the user when it fails; both files are then
@@ -38,8 +41,9 @@ public:
     IndexedFile& memos() { return memos_; }
 
 private:
-    IndexedFile clients_{std::string(kClientFileName), client::kLength};
-    IndexedFile memos_{std::string(kMemoFileName), memo::kLength};
+    const Settings& settings_;
+    IndexedFile clients_;
+    IndexedFile memos_;
 };
 
 // The message for a file that could not be opened.

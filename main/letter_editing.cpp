@@ -33,7 +33,7 @@ void editLetter(MainState& state) {
         readParkedKey(screen);
     }
     // Without the hand-off the editor would not know the letter.
-    if (!writeHandOff(state.letterFileName)) {
+    if (!writeHandOff(state.letterFileName, state.services.settings)) {
         messageAndKey(screen, kHandOffFailed);
         return;
     }

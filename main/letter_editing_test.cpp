@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/base/settings.h"
+
 #include <filesystem>
 
 #include "clients/letter_file_prompt.h"
@@ -14,6 +16,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::MainProgramRun;
 
 struct EditorProbe : testing::CallProbe {
@@ -23,7 +28,7 @@ struct EditorProbe : testing::CallProbe {
 void probeEditor(MainProgramRun& run, EditorProbe& probe) {
     run.module("QEWP", [&probe](Services&) {
         probe.called();
-        TextFile file(80);
+        TextFile file(kDefaults, 80);
         if (file.openInput("WHATLTR.FLE").ok() && !file.readNext(probe.handOff).ok())
             probe.handOff = "(no line)";
         return 0;

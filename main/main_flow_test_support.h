@@ -30,7 +30,9 @@ class ProbeModule : public Module {
 // Whether the data files are free, i.e. the main program has closed them:
 // nobody holds them open.
 inline bool dataFilesFree() {
-    return !fileInUse(resolveFileName("MERIDOCK.DAT")) && !fileInUse(resolveFileName("MERIMEMO.DAT"));
+    const Settings settings;
+    return !fileInUse(resolveFileName("MERIDOCK.DAT", settings)) &&
+           !fileInUse(resolveFileName("MERIMEMO.DAT", settings));
 }
 
 // What a stand-in for another part of the system saw: how often it ran, and
@@ -60,7 +62,8 @@ inline MemoRecord memoRecord(std::string_view sortKey, std::string_view firstLin
 
 // The keys of an indexed file in key order, each cut to its trailing spaces.
 inline std::vector<std::string> keysOf(std::string_view name, size_t recordLength) {
-    IndexedFile file{std::string(name), recordLength};
+    const Settings settings;
+    IndexedFile file{std::string(name), settings, recordLength};
     std::vector<std::string> keys;
     if (!file.openUpdate().ok()) return keys;
     std::string record(recordLength, ' ');

@@ -43,7 +43,7 @@ AfterChoice chooseLetterEditing(MainState& state) {
 }
 
 AfterChoice chooseConfiguration(MainState& state) {
-    runConfigurationScreen(state.services.screen, state.config);
+    runConfigurationScreen(state.services.screen, state.config, state.services.settings);
     openingStep(state);  // the data files are open already: straight back
     return AfterChoice::ShowMenu;
 }

@@ -14,6 +14,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::clientRecord;
 using testing::keysOf;
 using testing::MainProgramRun;
@@ -265,8 +268,8 @@ TEST(MainMenu, CatalogCallClosesFilesAndStartsFresh) {
 }
 
 void writeClients(const std::vector<ClientRecord>& clients, const std::vector<MemoRecord>& memos) {
-    IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
-    IndexedFile memoFile("MERIMEMO.DAT", memo::kLength);
+    IndexedFile clientFile("MERIDOCK.DAT", kDefaults, client::kLength);
+    IndexedFile memoFile("MERIMEMO.DAT", kDefaults, memo::kLength);
     ASSERT_TRUE(clientFile.openUpdate().ok());
     ASSERT_TRUE(memoFile.openUpdate().ok());
     for (const ClientRecord& c : clients) ASSERT_TRUE(clientFile.write(c.bytes).ok());
@@ -334,7 +337,7 @@ TEST(StartUp, AnImportCutOffIsTakenBackAndTheAgentIsTold) {
         ASSERT_TRUE(log.create("contacts.csv", error)) << error;
         ASSERT_TRUE(log.append({{LoggedChange::Kind::AddClient, "RAY BOB             ", {}, recordSum(bob.bytes)},
                                 {LoggedChange::Kind::AddMemo, "RAY BOB             ", {}, recordSum(bobsMemo.bytes)}}));
-        IndexedFile clientFile("MERIDOCK.DAT", client::kLength);
+        IndexedFile clientFile("MERIDOCK.DAT", kDefaults, client::kLength);
         ASSERT_TRUE(clientFile.openUpdate().ok());
         ASSERT_TRUE(clientFile.write(bob.bytes).ok());
     }
@@ -391,7 +394,7 @@ TEST(StartUp, UnreachableServerShowsTheServerAndItsReason) {
     MainProgramRun run("<Enter>");
     run.configured();
     run.office.write("SCRNCTRL", "DATABASE=host=/nonexistent/meridock-server dbname=agency password=secret\n");
-    replaceCurrentSettings(Settings::load("."));
+    run.s.settings = Settings::load(".");
     run.run();
     EXPECT_FALSE(run.keysRanOut);
     EXPECT_EQ(run.exitCode, 0);
@@ -444,7 +447,7 @@ TEST(StartUpDuringARepair, TheAgentIsToldAndStartsWhenTheRepairIsOver) {
         MainProgramRun run(waits ? "" : "<Esc>");
         run.configured();
         writeClients({clientRecord("MILLER ANN", "Ann Miller")}, {});
-        auto repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT"));
+        auto repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT", kDefaults));
         ASSERT_TRUE(repair->held());
         std::string shown;
         run.s.backend.whenKeysRunOut = [&] {
@@ -476,7 +479,7 @@ TEST(StartUpDuringARepair, TheReopenAfterAModuleWaitsForTheRepairOrEnds) {
         writeClients({clientRecord("MILLER ANN", "Ann Miller")}, {});
         std::unique_ptr<RepairHold> repair;
         run.module("RN", [&](Services&) {
-            repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT"));
+            repair = std::make_unique<RepairHold>(resolveFileName("MERIDOCK.DAT", kDefaults));
             EXPECT_TRUE(repair->held());
             return 0;
         });

@@ -108,10 +108,10 @@ long nextTop(PcKey k, long p) {
 
 }  // namespace
 
-bool loadReadMe(ReadMeText& text) {
+bool loadReadMe(ReadMeText& text, const Settings& settings) {
     text.lines.fill(std::string(kLineLength, ' '));
     text.count = 0;
-    TextFile file(kLineLength);
+    TextFile file(settings, kLineLength);
     // A supplied file: the office's own copy, else the installed system's.
     const bool opened = file.openInput(suppliedFileName("A-READ.1ST")).ok();
     if (opened) {
@@ -146,11 +146,11 @@ void viewReadMe(Screen& screen, const ReadMeText& text) {
     }
 }
 
-void showFirstRunNotice(Screen& screen) {
+void showFirstRunNotice(Screen& screen, const Settings& settings) {
     drawNotice(screen);
     if (waitForEndingKey(screen).isEsc()) return;
     ReadMeText text;
-    if (loadReadMe(text)) viewReadMe(screen, text);
+    if (loadReadMe(text, settings)) viewReadMe(screen, text);
 }
 
 }  // namespace meridock

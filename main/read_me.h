@@ -4,6 +4,8 @@
 
 namespace meridock {
 
+class Settings;
+
 class Screen;
 
 // The read-me text "A-READ.1ST" as the viewer holds it: up to 165 lines of
@@ -19,13 +21,13 @@ struct ReadMeText {
 // Loads the text: lines beyond 165 all land on line 165; three blank lines and
 // the end marker follow the last line read (the marker held at line 165).
 // False when the file cannot be opened.
-bool loadReadMe(ReadMeText& text);
+bool loadReadMe(ReadMeText& text, const Settings& settings);
 
 // The full-screen viewer; returns on ESC.
 void viewReadMe(Screen& screen, const ReadMeText& text);
 
 // The first-run notice "Please Read This!". Any key that ends the input but
 // ESC loads and shows the read-me text (skipped when it cannot be opened).
-void showFirstRunNotice(Screen& screen);
+void showFirstRunNotice(Screen& screen, const Settings& settings);
 
 }  // namespace meridock

@@ -10,6 +10,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 
@@ -31,7 +34,7 @@ struct ReadMe : ::testing::Test {
 
     void load(int lines) {
         office.write("A-READ.1ST", readMeFile(lines));
-        ASSERT_TRUE(loadReadMe(text));
+        ASSERT_TRUE(loadReadMe(text, kDefaults));
     }
     // Runs the viewer with the keys; gives the text shown on screen line 2.
     std::string viewWith(std::string_view keys) {
@@ -61,7 +64,7 @@ TEST_F(ReadMe, LoadingPutsTheMarkerFourLinesOnHeldAt165) {
     }
 }
 
-TEST_F(ReadMe, MissingFileIsNotLoaded) { EXPECT_FALSE(loadReadMe(text)); }
+TEST_F(ReadMe, MissingFileIsNotLoaded) { EXPECT_FALSE(loadReadMe(text, kDefaults)); }
 
 TEST_F(ReadMe, ViewerFrameAndFirstPage) {
     load(30);
@@ -127,7 +130,7 @@ TEST_F(ReadMe, EscLeaves) {
 TEST_F(ReadMe, NoticePanel) {
     s.backend.type("");
     try {
-        showFirstRunNotice(s.screen);
+        showFirstRunNotice(s.screen, kDefaults);
     } catch (const KeysExhausted&) {
     }
     EXPECT_EQ(s.line(3).substr(30, 17), "Please Read This!");
@@ -156,11 +159,11 @@ TEST_F(ReadMe, NoticePanel) {
 TEST_F(ReadMe, NoticeEscSkipsTheFile) {
     office.write("A-READ.1ST", readMeFile(5));
     s.backend.type("<Esc>");
-    showFirstRunNotice(s.screen);
+    showFirstRunNotice(s.screen, kDefaults);
     EXPECT_EQ(s.line(3).substr(30, 17), "Please Read This!");
 
     s.backend.type("<Enter><Esc>");
-    showFirstRunNotice(s.screen);
+    showFirstRunNotice(s.screen, kDefaults);
     EXPECT_EQ(s.line(1), std::string(80, '\xCD'));
     EXPECT_EQ(trimRight(s.line(2)), textLine(1));
 }

@@ -94,9 +94,9 @@ bool tidyFirstClient(MainState& state) {
 // An import that meridock-io did not finish is taken back from its log
 // before the files are opened, so that no client is left without the memo
 // the import gave it; the agent is told.
-void takeBackCutOffImport(Screen& screen) {
+void takeBackCutOffImport(Screen& screen, const Settings& settings) {
     std::ostringstream report;
-    CutOffImports cutOff = takeBackCutOffImports(report);
+    CutOffImports cutOff = takeBackCutOffImports(settings, report);
     if (cutOff.failed)
         messageAndKey(screen, "An import was cut off and is not taken back yet. Hit ENTER.");
     else if (cutOff.takenBack > 0)
@@ -114,7 +114,7 @@ bool openingStep(MainState& state) {
         opened = state.files.open();
     }
     if (!opened.ok()) {
-        if (std::optional<std::string> server = officeServer())
+        if (std::optional<std::string> server = officeServer(state.services.settings))
             showServerProblem(state.services.screen, *server, state.files.lastReason());
         else
             showIndexProblem(state.services.screen);
@@ -127,12 +127,13 @@ bool openingStep(MainState& state) {
 
 bool startUp(MainState& state) {
     state.config = Configuration{};
-    if (!loadConfigFile(state.config)) {
-        showFirstRunNotice(state.services.screen);
+    const Settings& settings = state.services.settings;
+    if (!loadConfigFile(state.config, settings)) {
+        showFirstRunNotice(state.services.screen, settings);
         showAdvisory(state.services.screen);
-        runConfigurationScreen(state.services.screen, state.config);
+        runConfigurationScreen(state.services.screen, state.config, settings);
     }
-    takeBackCutOffImport(state.services.screen);
+    takeBackCutOffImport(state.services.screen, settings);
     return openingStep(state);
 }
 

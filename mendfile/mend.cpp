@@ -18,6 +18,7 @@
 #include "office/client_record.h"
 #include "services/base/fixed_text.h"
 #include "services/base/office_file_names.h"
+#include "services/base/settings.h"
 #include "services/base/sync_directory.h"
 #include "services/files/file_hold.h"
 #include "services/files/file_names.h"
@@ -281,10 +282,11 @@ void planRefiling(FileRecords& clients, FileRecords* memos, Changes& clientChang
 }
 
 // Writes the records, less those removed and with those added, into a fresh
-// indexed file through the record file service; the count written.
-std::optional<size_t> writeFresh(const std::string& fresh, const IndexedFileShape& shape, FileRecords& records,
-                                 const Changes& changes) {
-    IndexedFile file(fresh, shape.recordLength, 0, shape.keyLength);
+// indexed file of the office through the record file service; the count
+// written.
+std::optional<size_t> writeFresh(const std::string& fresh, const Settings& office, const IndexedFileShape& shape,
+                                 FileRecords& records, const Changes& changes) {
+    IndexedFile file(fresh, office, shape.recordLength, 0, shape.keyLength);
     if (file.openUpdate() != status::kCreated) return std::nullopt;
     // One commit for the whole file: it is not in place before it is whole.
     bool written = file.beginBatch().ok();
@@ -303,20 +305,6 @@ std::optional<size_t> writeFresh(const std::string& fresh, const IndexedFileShap
     return count;
 }
 
-// Runs with the folder as the current directory, as the record file service
-// resolves names there.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-    }
-
-private:
-    fs::path previous_;
-};
-
 // One office file through the run.
 struct OfficeFile {
     IndexedFileShape shape;
@@ -327,7 +315,7 @@ struct OfficeFile {
     std::optional<RepairHold> held;
     FileRecords records;
     Changes changes;
-    std::string fresh;
+    fs::path fresh;  // in the office folder, under one of kFreshNames
     std::optional<RepairHold> freshHeld;
     fs::path kept;
     bool exists() const { return !path.empty(); }
@@ -374,8 +362,8 @@ std::vector<IndexedFileShape> officeFiles() {
     return {{std::string(kClientFileName), client::kLength}, {std::string(kMemoFileName), memo::kLength}};
 }
 
-std::vector<MendResult> mendOffice(const fs::path& folder) {
-    InFolder inFolder(folder);
+std::vector<MendResult> mendOffice(const Settings& office) {
+    const fs::path& folder = office.folder();
     std::vector<IndexedFileShape> shapes = officeFiles();
     std::vector<OfficeFile> files(shapes.size());
     std::error_code error;
@@ -399,7 +387,7 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
     for (size_t i = 0; i < shapes.size(); ++i) {
         OfficeFile& f = files[i];
         f.shape = shapes[i];
-        fs::path path = resolveFileName(f.shape.name);
+        fs::path path = resolveFileName(f.shape.name, office);
         if (path.empty() || !fs::exists(fs::symlink_status(path, error))) continue;
         f.path = path;
         if (!fs::is_regular_file(fs::symlink_status(path, error))) {
@@ -417,7 +405,7 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
 
     // A log left by a run that did not end is folded into a copy, so that
     // the checks see the last changes and the file itself is not touched.
-    fs::path work = fs::current_path() / kWorkFolder;
+    fs::path work = folder / kWorkFolder;
     fs::remove_all(work, error);
     struct RemoveWork {
         fs::path work;
@@ -479,10 +467,10 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
                                          : std::to_string(moved) + " records were not filed under their own key";
         }
         auto kept = freeKeptName(f.path);
-        f.fresh = kFreshNames[i];
+        f.fresh = folder / kFreshNames[i];
         fs::remove(f.fresh, error);
         std::optional<size_t> written;
-        if (kept) written = writeFresh(f.fresh, f.shape, f.records, f.changes);
+        if (kept) written = writeFresh(kFreshNames[i], office, f.shape, f.records, f.changes);
         if (written) f.freshHeld.emplace(f.fresh);
         if (!written || !f.freshHeld->held()) {
             for (OfficeFile& other : files)
@@ -502,7 +490,7 @@ std::vector<MendResult> mendOffice(const fs::path& folder) {
         replaced.front()->result.reason = reason;
         return failAll(Outcome::Failed, "another file of the office cannot be mended");
     }
-    syncDirectory(fs::current_path());
+    syncDirectory(folder);
     for (OfficeFile* f : replaced) {
         f->result.outcome = Outcome::Mended;
         f->result.keptAs = f->kept.filename().string();

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace meridock {
+class Settings;
+}
+
 namespace meridock::mend {
 
 // An indexed file the repair program looks after.
@@ -39,7 +43,9 @@ struct MendResult {
     std::string text(const std::string& name) const;
 };
 
-// Checks the client and memo files of the office folder and mends them.
+// Checks the client and memo files of the office folder (the settings'
+// folder, its names resolved with them) and mends them; the current directory
+// is not changed.
 //
 // Both are held to this program alone from before the first read to after
 // the last rename: it takes an exclusive lock (flock) on each, which the
@@ -57,6 +63,6 @@ struct MendResult {
 // old file stays beside it under the first free name NAME.BAD, NAME.B02 ...
 // NAME.B99. Both files are replaced or neither: when anything fails, the
 // office is as it was.
-std::vector<MendResult> mendOffice(const std::filesystem::path& folder);
+std::vector<MendResult> mendOffice(const Settings& office);
 
 }  // namespace meridock::mend

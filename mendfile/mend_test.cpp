@@ -23,6 +23,9 @@
 namespace meridock::mend {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 using Outcome = MendResult::Outcome;
 
@@ -31,7 +34,7 @@ const IndexedFileShape kMemos{"MERIMEMO.DAT", memo::kLength};
 
 // The result for one file of a run over the whole office.
 MendResult mendFile(const fs::path& folder, const IndexedFileShape& shape) {
-    std::vector<MendResult> results = mendOffice(folder);
+    std::vector<MendResult> results = mendOffice(Settings::load(folder));
     return shape.name == kClients.name ? results[0] : results[1];
 }
 
@@ -45,7 +48,7 @@ std::string clientRecord(int n) {
 
 // Writes clients 1..count through the record file service (one batch) and closes.
 std::map<std::string, std::string> makeClientFile(int count) {
-    IndexedFile file("MERIDOCK.DAT", client::kLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, client::kLength);
     EXPECT_TRUE(file.openUpdate().ok());
     EXPECT_TRUE(file.beginBatch().ok());
     std::map<std::string, std::string> records;
@@ -62,7 +65,7 @@ std::map<std::string, std::string> makeClientFile(int count) {
 // Every record of a file as the record file service reads it; the open
 // status first.
 std::pair<FileStatus, std::map<std::string, std::string>> readBack(const IndexedFileShape& shape) {
-    IndexedFile file(shape.name, shape.recordLength);
+    IndexedFile file(shape.name, kDefaults, shape.recordLength);
     std::map<std::string, std::string> records;
     FileStatus opened = file.openUpdate();
     if (!opened.ok()) return {opened, records};
@@ -126,6 +129,33 @@ TEST(Mendfile, ASoundFileIsReportedAndLeftUntouched) {
     EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"MERIDOCK.DAT"});
 }
 
+// The office folder named need not be the current directory: its files are
+// found, checked and mended where they are, and the current directory stays
+// as it was, with nothing of the run in it.
+TEST(Mendfile, MendsTheFolderNamedFromAnotherCurrentDirectory) {
+    testing::OfficeFolder here;
+    auto original = makeClientFile(50);
+    smashPage("MERIDOCK.DAT", 2);
+    fs::create_directory("office");
+    fs::rename("MERIDOCK.DAT", "office/meridock.dat");  // found without regard to case
+    const Settings office = Settings::load("office");
+    std::vector<MendResult> results = mendOffice(office);
+    EXPECT_EQ(results[0].outcome, Outcome::Mended) << results[0].reason;
+    EXPECT_EQ(results[0].keptAs, "meridock.BAD");
+    EXPECT_EQ(results[1].outcome, Outcome::Missing);
+    EXPECT_EQ(fs::current_path(), here.path());
+    EXPECT_EQ(folderNames(here.path()), std::vector<std::string>{"office"});
+    EXPECT_TRUE(here.exists("office/meridock.BAD"));
+    IndexedFile mended("MERIDOCK.DAT", office, client::kLength);
+    ASSERT_EQ(mended.openUpdate(), status::kSuccess);
+    std::string record(client::kLength, ' ');
+    size_t read = 0;
+    while (mended.readNext(record).ok()) ++read;
+    EXPECT_EQ(read, results[0].records);
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, original.size());
+}
+
 TEST(Mendfile, AMissingFileIsLeftForMeridockToMake) {
     testing::OfficeFolder folder;
     MendResult result = mendFile(folder.path(), kMemos);
@@ -150,7 +180,7 @@ TEST(Mendfile, DamagedPagesLoseOnlyTheirOwnRecords) {
     std::string damaged = bytesOf("MERIDOCK.DAT");
     // The record file service finds the damage.
     {
-        IndexedFile file("MERIDOCK.DAT", client::kLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, client::kLength);
         FileStatus opened = file.openUpdate();
         std::string record(client::kLength, ' ');
         FileStatus read = opened;
@@ -198,7 +228,7 @@ TEST(Mendfile, AFileThatIsNoDatabaseIsKeptAndReplacedByAnEmptyOne) {
 TEST(Mendfile, AFileOfAnotherLayoutIsKeptAside) {
     testing::OfficeFolder folder;
     {
-        IndexedFile other("MERIMEMO.DAT", client::kLength);  // client records under the memo name
+        IndexedFile other("MERIMEMO.DAT", kDefaults, client::kLength);  // client records under the memo name
         ASSERT_TRUE(other.openUpdate().ok());
         ASSERT_TRUE(other.write(clientRecord(1)).ok());
         ASSERT_TRUE(other.close().ok());
@@ -216,7 +246,7 @@ TEST(Mendfile, TheLogOfAKilledRunCountsAndStaysForMeridock) {
     makeClientFile(10);
     pid_t child = fork();
     if (child == 0) {
-        IndexedFile file("MERIDOCK.DAT", client::kLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, client::kLength);
         if (!file.openUpdate().ok()) _exit(1);
         for (int n = 11; n <= 15; ++n)
             if (!file.write(clientRecord(n)).ok()) _exit(1);
@@ -243,7 +273,7 @@ TEST(Mendfile, AFileHeldByARunningProgramIsLeftAlone) {
     ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     if (child == 0) {
-        IndexedFile file("MERIDOCK.DAT", client::kLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, client::kLength);
         char c = file.openUpdate().ok() ? 'r' : 'x';
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
@@ -307,7 +337,7 @@ TEST(Mendfile, WhileASessionHoldsEitherFileNothingIsChanged) {
         std::vector<MendResult> results;
         {
             SessionHolding session(held);
-            results = mendOffice(folder.path());
+            results = mendOffice(Settings::load(folder.path()));
         }
         bool clientsHeld = std::string_view(held) == "MERIDOCK.DAT";
         EXPECT_EQ(results[0].outcome, clientsHeld ? Outcome::InUse : Outcome::NotChecked);
@@ -316,7 +346,7 @@ TEST(Mendfile, WhileASessionHoldsEitherFileNothingIsChanged) {
         EXPECT_EQ(folderNames(folder.path()), names);
         EXPECT_EQ(bytesOf("MERIDOCK.DAT"), clients);
         // Once the session has ended both are mended.
-        results = mendOffice(folder.path());
+        results = mendOffice(Settings::load(folder.path()));
         EXPECT_EQ(results[0].outcome, Outcome::Mended);
         EXPECT_EQ(results[1].outcome, Outcome::Mended);
     }
@@ -331,7 +361,7 @@ TEST(Mendfile, NoSessionOpensTheFilesBetweenTheFirstReadAndTheLastRename) {
     smashPage("MERIDOCK.DAT", pagesOf("MERIDOCK.DAT", "leaf")[10].number);
     pid_t child = fork();
     if (child == 0) {
-        std::vector<MendResult> results = mendOffice(folder.path());
+        std::vector<MendResult> results = mendOffice(Settings::load(folder.path()));
         _exit(results[0].outcome == Outcome::Mended ? 0 : 1);
     }
     // From when the fresh file is being written (the first reads are done).
@@ -380,7 +410,7 @@ TEST(Mendfile, BothFilesAreReplacedOrNeither) {
     }
     std::vector<std::string> names = folderNames(folder.path());
     std::string clients = bytesOf("MERIDOCK.DAT");
-    std::vector<MendResult> results = mendOffice(folder.path());
+    std::vector<MendResult> results = mendOffice(Settings::load(folder.path()));
     EXPECT_EQ(results[0].outcome, Outcome::Failed);
     EXPECT_EQ(results[0].text("MERIDOCK.DAT"),
               "MERIDOCK.DAT: cannot be mended (another file of the office cannot be mended); nothing was changed.");
@@ -424,8 +454,8 @@ TEST(Mendfile, RecordsNotFiledUnderTheirOwnSortKeyAreReportedAndRefiled) {
     const std::string smith = padRight("SMITH JOHN", 20), lee = padRight("LEE ANN", 20), ray = padRight("RAY BOB", 20);
     const std::string zed = padRight("ZED", 20), other = padRight("OTHER", 20);
     {
-        IndexedFile clients("MERIDOCK.DAT", client::kLength);
-        IndexedFile memos("MERIMEMO.DAT", memo::kLength);
+        IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
+        IndexedFile memos("MERIMEMO.DAT", kDefaults, memo::kLength);
         ASSERT_TRUE(clients.openUpdate().ok());
         ASSERT_TRUE(memos.openUpdate().ok());
         ASSERT_TRUE(clients.write(client(smith, "John Smith")).ok());
@@ -442,7 +472,7 @@ TEST(Mendfile, RecordsNotFiledUnderTheirOwnSortKeyAreReportedAndRefiled) {
     fileUnder("MERIMEMO.DAT", zed, memoOf(zed, "Ann's memo"));
     fileUnder("MERIMEMO.DAT", ray, memoOf(smith, "Bob's memo"));
 
-    std::vector<MendResult> results = mendOffice(folder.path());
+    std::vector<MendResult> results = mendOffice(Settings::load(folder.path()));
     ASSERT_EQ(results[0].outcome, Outcome::Mended);
     EXPECT_EQ(results[0].text("MERIDOCK.DAT"),
               "MERIDOCK.DAT: 2 records were not filed under their own key; 4 records saved into a new "
@@ -469,7 +499,7 @@ TEST(Mendfile, RecordsNotFiledUnderTheirOwnSortKeyAreReportedAndRefiled) {
                                                                            {smith, memoOf(smith, "John's memo")}}));
     // Mended, the office is sound; the client whose name gives another's key
     // is still reported.
-    results = mendOffice(folder.path());
+    results = mendOffice(Settings::load(folder.path()));
     EXPECT_EQ(results[0].outcome, Outcome::Sound);
     EXPECT_EQ(results[0].refiled, std::vector<std::string>{"bob ray: left under \"OTHER\" (its name gives "
                                                            "\"RAY BOB\", the key of another client)."});

@@ -5,6 +5,7 @@
 
 #include "mendfile/mend.h"
 #include "mendfile/server_office.h"
+#include "services/base/settings.h"
 #include "services/base/office_permissions.h"
 
 int main(int argc, char** argv) {
@@ -20,13 +21,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mendfile: %s is not a folder\n", folder.c_str());
         return 2;
     }
-    if (std::optional<std::string> notice = serverOfficeNotice(folder)) {
+    const meridock::Settings office = meridock::Settings::load(folder);
+    if (std::optional<std::string> notice = serverOfficeNotice(office)) {
         std::printf("%s\n", notice->c_str());
         return 0;
     }
     int exitCode = 0;
     std::vector<IndexedFileShape> shapes = officeFiles();
-    std::vector<MendResult> results = mendOffice(folder);
+    std::vector<MendResult> results = mendOffice(office);
     for (size_t i = 0; i < shapes.size(); ++i) {
         const MendResult& result = results[i];
         std::printf("%s\n", result.text(shapes[i].name).c_str());

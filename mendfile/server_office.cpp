@@ -5,8 +5,8 @@
 
 namespace meridock::mend {
 
-std::optional<std::string> serverOfficeNotice(const std::filesystem::path& folder) {
-    std::optional<std::string> server = Settings::load(folder).get("DATABASE");
+std::optional<std::string> serverOfficeNotice(const Settings& office) {
+    std::optional<std::string> server = office.get("DATABASE");
     if (!server || server->empty()) return std::nullopt;
     return "The client and memo files of this office are on the database server\n  " +
            shownConnection(*server) +

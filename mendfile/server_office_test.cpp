@@ -9,12 +9,12 @@ namespace {
 
 TEST(ServerOffice, MendfileLeavesAServerOfficeToTheServer) {
     testing::OfficeFolder office;
-    EXPECT_EQ(serverOfficeNotice(office.path()), std::nullopt);
+    EXPECT_EQ(serverOfficeNotice(Settings::load(office.path())), std::nullopt);
     office.write("SCRNCTRL", "DATABASE=\n");
-    EXPECT_EQ(serverOfficeNotice(office.path()), std::nullopt);
+    EXPECT_EQ(serverOfficeNotice(Settings::load(office.path())), std::nullopt);
 
     office.write("SCRNCTRL", "PRINTER=folder:PRINTOUT\nDATABASE=postgresql://agency:secret@dbhost/meridock\n");
-    std::optional<std::string> notice = serverOfficeNotice(office.path());
+    std::optional<std::string> notice = serverOfficeNotice(Settings::load(office.path()));
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find("user=agency dbname=meridock host=dbhost"), std::string::npos) << *notice;
     EXPECT_NE(notice->find("mendfile changes nothing"), std::string::npos) << *notice;

@@ -92,16 +92,16 @@ ConfigLines defaultConfigLines() {
     return lines;
 }
 
-bool loadConfigFile(Configuration& config) {
-    TextFile file(kConfigLineLength);
+bool loadConfigFile(Configuration& config, const Settings& settings) {
+    TextFile file(settings, kConfigLineLength);
     if (!file.openInput(kConfigurationFileName).ok()) return false;
     std::string line;
     for (size_t n = 0; n < kConfigLines && file.readNext(line).ok(); ++n) config.lines[n] = line;
     return true;
 }
 
-void writeConfigFile(Screen& screen, const Configuration& config) {
-    TextFile file(kConfigLineLength);
+void writeConfigFile(Screen& screen, const Configuration& config, const Settings& settings) {
+    TextFile file(settings, kConfigLineLength);
     bool written = file.openOutput(kConfigurationFileName).ok();
     for (size_t n = 0; written && n < kConfigLines; ++n) written = file.write(config.lines[n]).ok();
     if (file.isOpen()) written = file.close().ok() && written;
@@ -110,7 +110,7 @@ void writeConfigFile(Screen& screen, const Configuration& config) {
     waitForEndingKey(screen);
 }
 
-void runConfigurationScreen(Screen& screen, Configuration& config) {
+void runConfigurationScreen(Screen& screen, Configuration& config, const Settings& settings) {
     screen.clearScreen();
     std::string picture;
     for (const std::string& line : config.lines) picture += line;
@@ -124,7 +124,7 @@ void runConfigurationScreen(Screen& screen, Configuration& config) {
         screen.acceptForm(form, record);
         storeValues(config.lines, record);
     } while (!screen.keyStatus().isEsc());
-    writeConfigFile(screen, config);
+    writeConfigFile(screen, config, settings);
 }
 
 }  // namespace meridock

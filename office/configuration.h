@@ -5,6 +5,8 @@
 
 namespace meridock {
 
+class Settings;
+
 class Screen;
 
 constexpr size_t kConfigLines = 14;
@@ -27,16 +29,16 @@ struct Configuration {
 // k entirely, lines missing from the file keep what they hold, lines after
 // the 14th are not read. False when the file cannot be opened (a first run);
 // the lines are then untouched.
-bool loadConfigFile(Configuration& config);
+bool loadConfigFile(Configuration& config, const Settings& settings);
 
 // Writes the 14 lines to "MERIDOCK.CFG" (replacing it). A write that fails is
 // reported on line 25 and waits for a key; the lines in memory stay as they
 // are, so the values still serve for the rest of the run.
-void writeConfigFile(Screen& screen, const Configuration& config);
+void writeConfigFile(Screen& screen, const Configuration& config, const Settings& settings);
 
 // The configuration screen: the 14 lines and a form over their values. ENTER
 // shows the form again with the values as typed; ESC writes the file and
 // returns. Every typed value is stored as it stands.
-void runConfigurationScreen(Screen& screen, Configuration& config);
+void runConfigurationScreen(Screen& screen, Configuration& config, const Settings& settings);
 
 }  // namespace meridock

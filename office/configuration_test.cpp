@@ -10,6 +10,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::OfficeFolder;
 using testing::ScriptedServices;
 
@@ -47,7 +50,7 @@ struct ConfigScreen : ::testing::Test {
     void run(std::string_view keys) {
         s.backend.type(keys);
         try {
-            runConfigurationScreen(s.screen, config);
+            runConfigurationScreen(s.screen, config, kDefaults);
         } catch (const KeysExhausted&) {
         }
     }
@@ -86,7 +89,7 @@ TEST_F(ConfigScreen, EscWritesTheWholeFile) {
     EXPECT_EQ(config.lines, expected);
     Configuration reloaded;
     reloaded.lines.fill(std::string(80, '-'));
-    ASSERT_TRUE(loadConfigFile(reloaded));
+    ASSERT_TRUE(loadConfigFile(reloaded, kDefaults));
     EXPECT_EQ(reloaded.lines, expected);
 }
 
@@ -101,13 +104,13 @@ TEST_F(ConfigScreen, FailedWriteIsReportedAndValuesStay) {
 
     s.backend.type("<Enter>");
     EXPECT_NO_THROW(
-        writeConfigFile(s.screen, config));  // the message waits for a key, then returns
+        writeConfigFile(s.screen, config, kDefaults));  // the message waits for a key, then returns
 }
 
 TEST(ConfigurationFile, MissingFileIsAFirstRun) {
     OfficeFolder office;
     Configuration config;
-    EXPECT_FALSE(loadConfigFile(config));
+    EXPECT_FALSE(loadConfigFile(config, kDefaults));
     EXPECT_EQ(config.lines, defaultConfigLines());
 }
 
@@ -117,7 +120,7 @@ TEST(ConfigurationFile, ShortLinesAreFilledAndLabelsReplaced) {
                  "PRINTER\r\nLABELS.........\xE2\x94\x82"
                  "3\r\n");
     Configuration config;
-    ASSERT_TRUE(loadConfigFile(config));
+    ASSERT_TRUE(loadConfigFile(config, kDefaults));
     EXPECT_EQ(config.lines[0], padRight("PRINTER", 80));
     EXPECT_EQ(config.value(1), std::string(25, ' '));
     EXPECT_EQ(config.value(2), padRight("3", 25));

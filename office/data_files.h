@@ -17,8 +17,13 @@ class Screen;
 // programs share them meanwhile, so the reopen finds them as they left them.
 class DataFiles {
   public:
-    IndexedFile clients{std::string(kClientFileName), client::kLength};
-    IndexedFile memos{std::string(kMemoFileName), memo::kLength};
+    // The files of the office whose settings are given.
+    explicit DataFiles(const Settings& settings)
+        : clients(std::string(kClientFileName), settings, client::kLength),
+          memos(std::string(kMemoFileName), settings, memo::kLength) {}
+
+    IndexedFile clients;
+    IndexedFile memos;
 
     // Opens both for update. On a failure neither stays open and the status
     // of the file that failed is given.

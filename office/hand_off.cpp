@@ -11,27 +11,27 @@ constexpr size_t kLineLength = 80;
 constexpr size_t kNameLength = 12;
 }  // namespace
 
-bool writeHandOff(std::string_view letterFileName) {
-    TextFile file(kLineLength);
+bool writeHandOff(std::string_view letterFileName, const Settings& settings) {
+    TextFile file(settings, kLineLength);
     bool written = file.openOutput(kHandOffFileName).ok();
     written = written && file.write(padRight(letterFileName, kLineLength)).ok();
     written = written && file.close().ok();
-    if (!written) removeHandOff();
+    if (!written) removeHandOff(settings);
     return written;
 }
 
-void removeHandOff() {
+void removeHandOff(const Settings& settings) {
     // "35": there was none. Any other failure leaves one that the next
     // writeHandOff replaces.
-    static_cast<void>(TextFile::deleteFile(kHandOffFileName));
+    static_cast<void>(TextFile::deleteFile(kHandOffFileName, settings));
 }
 
-std::optional<std::string> takeHandOff() {
-    TextFile file(kLineLength);
+std::optional<std::string> takeHandOff(const Settings& settings) {
+    TextFile file(settings, kLineLength);
     if (!file.openInput(kHandOffFileName).ok()) return std::nullopt;
     std::string record;
     if (!file.readNext(record).ok()) return std::nullopt;
-    removeHandOff();
+    removeHandOff(settings);
     return record.substr(0, kNameLength);
 }
 

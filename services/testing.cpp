@@ -18,14 +18,12 @@ OfficeFolder::OfficeFolder() : previous_(std::filesystem::current_path()) {
             ("meridock-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);
-    replaceCurrentSettings(Settings::load(path_));
 }
 
 OfficeFolder::~OfficeFolder() {
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-    replaceCurrentSettings(Settings{});
 }
 
 void OfficeFolder::write(std::string_view name, std::string_view content) const {

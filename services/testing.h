@@ -12,12 +12,14 @@
 namespace meridock::testing {
 
 // A fresh temporary folder that is the current directory for the test's
-// lifetime; the settings are reloaded from it (none: every default).
+// lifetime.
 class OfficeFolder {
 public:
     OfficeFolder();
     ~OfficeFolder();
     const std::filesystem::path& path() const { return path_; }
+    // Settings of every default, for the folder as the current directory.
+    const Settings& settings() const { return settings_; }
     // Writes a file into the folder (bytes as given).
     void write(std::string_view name, std::string_view content) const;
     std::string read(std::string_view name) const;
@@ -26,6 +28,7 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+    Settings settings_;
 };
 
 // Sets environment variables for its own lifetime, then puts them back as

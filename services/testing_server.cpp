@@ -83,8 +83,8 @@ bool PrivateServer::start() const {
     return std::system((command("start", "") + " >/dev/null").c_str()) == 0;
 }
 
-std::unique_ptr<RecordEngine> makeTestServerEngine(const std::string& name,
-                                                   const RecordShape& shape) {
+std::unique_ptr<RecordEngine> makeTestServerEngine(const std::string& name, const RecordShape& shape,
+                                                   const Settings&) {
     return makePostgresEngine(latestSchema ? latestSchema->connection() : testServer(), name,
                               shape);
 }

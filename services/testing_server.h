@@ -56,7 +56,7 @@ class PrivateServer {
 
 // A record engine on the server, in the schema of the ServerSchema made
 // last and still there (for the tables of engines under test).
-std::unique_ptr<RecordEngine> makeTestServerEngine(const std::string& name,
-                                                   const RecordShape& shape);
+std::unique_ptr<RecordEngine> makeTestServerEngine(const std::string& name, const RecordShape& shape,
+                                                   const Settings& settings);
 
 }  // namespace meridock::testing

@@ -29,6 +29,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 constexpr std::string_view kAddAnother = "Hit ENTER to add another or hit ESC to stop.";
 
 struct SoakSize {
@@ -136,7 +139,7 @@ std::string tabs(int n) {
 // Every record of both files, read as meridock reads them; the files must open.
 Office readOffice() {
     Office office;
-    IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
+    IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength), memos("MERIMEMO.DAT", kDefaults, memo::kLength);
     EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastStatus().text();
     EXPECT_TRUE(memos.openUpdate().ok()) << memos.lastStatus().text();
     std::string record(client::kLength, ' ');
@@ -150,7 +153,7 @@ Office readOffice() {
 
 // Removes a memo whose client is gone, as deleting the client again would.
 bool deleteLeftoverMemo(const MemoRecord& m) {
-    IndexedFile memos("MERIMEMO.DAT", memo::kLength);
+    IndexedFile memos("MERIMEMO.DAT", kDefaults, memo::kLength);
     return memos.openUpdate().ok() && memos.deleteRecord(m.bytes).ok() && memos.close().ok();
 }
 

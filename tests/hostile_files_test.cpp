@@ -27,6 +27,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 using testing::runInChild;
 
@@ -65,9 +68,9 @@ std::string runMeridock(std::string_view keys) {
 }
 
 // The letter editor on a letter named in the hand-off file.
-std::string editLetter(std::string_view name) {
+std::string editLetter(std::string_view name, const Settings& settings) {
     std::ofstream("WHATLTR.FLE", std::ios::binary) << name << "\r\n";
-    testing::ScriptedServices s("");
+    testing::ScriptedServices s("", settings);
     registerEditor(s.programs);
     try {
         s.programs.callModule("QEWP");
@@ -105,9 +108,9 @@ TEST(HostileFiles, LettersTheEditorIsGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::OfficeFolder folder;
-        replaceCurrentSettings(Settings::parse("C=" + folder.path().string()));
+        const Settings settings = Settings::parse("C=" + folder.path().string());
         c.make(folder);
-        auto run = runInChild([] { return editLetter("HOSTILE.LTR"); });
+        auto run = runInChild([&] { return editLetter("HOSTILE.LTR", settings); });
         EXPECT_TRUE(run.ok()) << run.describe();
         EXPECT_NE(run.result.find(c.expected), std::string::npos) << run.result;
     }
@@ -154,7 +157,7 @@ TEST(HostileFiles, DirectoriesWhereFilesBelong) {
         if (c.name != "MERIDOCK.CFG") {
             testing::ScriptedServices s;
             MainState state{s.services};
-            writeConfigFile(state.services.screen, state.config);
+            writeConfigFile(state.services.screen, state.config, kDefaults);
         }
         fs::create_directory(folder.path() / c.name);
         auto run = runInChild([&] { return runMeridock(c.keys); });
@@ -203,8 +206,8 @@ TEST(HostileFiles, AReadOnlyOfficeFolder) {
     {
         testing::ScriptedServices s;
         MainState state{s.services};
-        writeConfigFile(state.services.screen, state.config);
-        IndexedFile clients("MERIDOCK.DAT", client::kLength), memos("MERIMEMO.DAT", memo::kLength);
+        writeConfigFile(state.services.screen, state.config, kDefaults);
+        IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength), memos("MERIMEMO.DAT", kDefaults, memo::kLength);
         ASSERT_TRUE(clients.openUpdate().ok());
         ASSERT_TRUE(memos.openUpdate().ok());
         ClientRecord r;
@@ -269,7 +272,7 @@ TEST(HostileFiles, AFullDisk) {
     EXPECT_LT(acknowledged, 5000) << "the disk never filled";
     EXPECT_NE(run.result.find("Record not saved (file status 9"), std::string::npos) << run.result;
 
-    IndexedFile clients("MERIDOCK.DAT", client::kLength);
+    IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
     ASSERT_TRUE(clients.openUpdate().ok()) << clients.lastStatus().text();
     std::string record(client::kLength, ' ');
     int found = 0;

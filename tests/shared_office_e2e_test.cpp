@@ -21,6 +21,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
 constexpr std::string_view kList = "CITY / CONTACT";
 constexpr std::string_view kForm = "I N D I V I D U A L";
@@ -41,7 +44,7 @@ struct SharedOffice {
     SharedOffice() {
         testing::ScriptedServices s;
         MainState state{s.services};
-        writeConfigFile(state.services.screen, state.config);
+        writeConfigFile(state.services.screen, state.config, kDefaults);
     }
 };
 
@@ -112,7 +115,7 @@ struct Agent {
 
 // The client with the key as it is on file now, read as meridock reads it.
 std::optional<ClientRecord> onFile(std::string_view sortKey) {
-    IndexedFile clients("MERIDOCK.DAT", client::kLength);
+    IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
     EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastReason();
     ClientRecord client;
     client.set(client::kSortKey, sortKey);

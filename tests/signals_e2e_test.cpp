@@ -22,6 +22,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using namespace std::chrono_literals;
 
 constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
@@ -30,7 +33,7 @@ constexpr std::string_view kMenu = "M  E  R  I  D  O  C  K";
 void configureOffice() {
     testing::ScriptedServices s;
     MainState state{s.services};
-    writeConfigFile(state.services.screen, state.config);
+    writeConfigFile(state.services.screen, state.config, kDefaults);
 }
 
 std::string meridockCommand() {
@@ -39,7 +42,7 @@ std::string meridockCommand() {
 
 // The clients on file, read as meridock reads them.
 std::vector<std::string> clientKeys() {
-    IndexedFile clients("MERIDOCK.DAT", client::kLength);
+    IndexedFile clients("MERIDOCK.DAT", kDefaults, client::kLength);
     std::vector<std::string> keys;
     EXPECT_TRUE(clients.openUpdate().ok()) << clients.lastStatus().text();
     std::string record(client::kLength, ' ');

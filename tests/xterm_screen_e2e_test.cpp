@@ -30,6 +30,9 @@ extern char** environ;
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using namespace std::chrono_literals;
 
 bool installed(const char* program) {
@@ -212,7 +215,7 @@ TEST(XtermEndToEnd, AltLettersReachTheEditorThroughGnuScreenInXterm) {
     {
         testing::ScriptedServices s;
         MainState state{s.services};
-        writeConfigFile(state.services.screen, state.config);
+        writeConfigFile(state.services.screen, state.config, kDefaults);
     }
     const std::string meridock = std::string(MERIDOCK_PROGRAM_DIR) + "/meridock";
     XtermWithScreen xterm(office.path(), "cd " + testing::shellWord(office.path().string()) +

@@ -38,6 +38,7 @@ Settings Settings::parse(std::string_view text) {
 }
 
 Settings Settings::load(const std::filesystem::path& directory) {
+    Settings settings;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         if (upperAscii(entry.path().filename().string()) != kControlFileName) continue;
@@ -45,9 +46,11 @@ Settings Settings::load(const std::filesystem::path& directory) {
         if (!in) break;
         std::stringstream text;
         text << in.rdbuf();
-        return parse(text.str());
+        settings = parse(text.str());
+        break;
     }
-    return {};
+    settings.folder_ = directory;
+    return settings;
 }
 
 std::optional<std::string> Settings::get(std::string_view name) const {
@@ -79,20 +82,5 @@ std::string Settings::serialDevice(int n) const {
     if (auto value = get("COM" + std::to_string(n)); value && !value->empty()) return *value;
     return "/dev/ttyS" + std::to_string(n - 1);
 }
-
-namespace {
-std::optional<Settings>& processSettings() {
-    static std::optional<Settings> settings;
-    return settings;
-}
-}  // namespace
-
-Settings& currentSettings() {
-    auto& settings = processSettings();
-    if (!settings) settings = Settings::load(".");
-    return *settings;
-}
-
-void replaceCurrentSettings(Settings settings) { processSettings() = std::move(settings); }
 
 }  // namespace meridock

@@ -7,10 +7,12 @@
 
 namespace meridock {
 
-// The platform settings of the services, read from the optional control file
-// SCRNCTRL in the current directory: NAME=value lines. A missing file gives
-// every default; a line without '=' or with an unknown shape is ignored.
-// Names are matched without regard to case; the last line of a name wins.
+// The settings of an office folder: the folder itself, where the file names
+// without a drive are found, and what its optional control file SCRNCTRL
+// says: NAME=value lines. A missing file gives every default; a line without
+// '=' or with an unknown shape is ignored. Names are matched without regard
+// to case; the last line of a name wins. Each program's main loads them once
+// and hands them to whatever needs them.
 //
 // Settings used by the services and programs:
 //   PRINTER    where LPT1: jobs go: "folder:PRINTOUT" (default; a new numbered
@@ -34,9 +36,14 @@ namespace meridock {
 //              (~/.pgpass, PGPASSFILE, PGPASSWORD)
 class Settings {
 public:
-    // Loads SCRNCTRL from the directory (the file's name matched without case).
-    static Settings load(const std::filesystem::path& directory = ".");
+    // Loads SCRNCTRL from the directory (the file's name matched without case);
+    // the directory is the folder.
+    static Settings load(const std::filesystem::path& directory);
+    // The folder is the current directory.
     static Settings parse(std::string_view text);
+
+    // Where names without a drive are found; "." is the current directory.
+    const std::filesystem::path& folder() const { return folder_; }
 
     std::optional<std::string> get(std::string_view name) const;
     std::string get(std::string_view name, std::string_view fallback) const;
@@ -48,12 +55,8 @@ public:
     std::string serialDevice(int n) const;
 
 private:
+    std::filesystem::path folder_ = ".";
     std::map<std::string, std::string> values_;  // upper-case names
 };
-
-// The settings of this process, loaded once from the current directory on
-// first use; tests may replace them.
-Settings& currentSettings();
-void replaceCurrentSettings(Settings settings);
 
 }  // namespace meridock

@@ -13,9 +13,9 @@ namespace meridock {
 
 namespace fs = std::filesystem;
 
-bool keepBackupCopy(std::string_view name, std::string_view backupName) {
-    fs::path file = resolveFileName(name);
-    fs::path backup = resolveFileName(backupName);
+bool keepBackupCopy(std::string_view name, std::string_view backupName, const Settings& settings) {
+    fs::path file = resolveFileName(name, settings);
+    fs::path backup = resolveFileName(backupName, settings);
     std::error_code error;
     if (file.empty() || backup.empty() || !fs::is_regular_file(file, error)) return false;
     if (fs::equivalent(file, backup, error)) return true;

@@ -3,6 +3,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // Puts the file's present version under the backup name (an older backup is
 // replaced in one step) while the file itself stays where it is, so that a
 // reader in another session always finds the file under its own name. The
@@ -12,6 +14,6 @@ namespace meridock {
 // as the modules give them (resolveFileName). False when the file is missing
 // or the backup could not be made; nothing is changed then. A backup name
 // that is the file itself is left alone (true).
-bool keepBackupCopy(std::string_view name, std::string_view backupName);
+bool keepBackupCopy(std::string_view name, std::string_view backupName, const Settings& settings);
 
 }  // namespace meridock

@@ -10,6 +10,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 using testing::OfficeFolder;
 
 size_t filesIn(const OfficeFolder& office) {
@@ -22,11 +25,11 @@ TEST(BackupCopy, TheFileStaysInPlaceAndItsNextVersionLeavesTheBackupAlone) {
     OfficeFolder office;
     office.write("LETTER.LTR", "first\r\n");
     office.write("letter.bak", "older\r\n");  // found whatever its case
-    ASSERT_TRUE(keepBackupCopy("LETTER.LTR", "LETTER.BAK"));
+    ASSERT_TRUE(keepBackupCopy("LETTER.LTR", "LETTER.BAK", kDefaults));
     EXPECT_EQ(office.read("LETTER.LTR"), "first\r\n");
     EXPECT_EQ(office.read("letter.bak"), "first\r\n");
 
-    TextFile next;
+    TextFile next(kDefaults);
     ASSERT_TRUE(next.openOutput("LETTER.LTR").ok());
     ASSERT_TRUE(next.write("second").ok());
     ASSERT_TRUE(next.close().ok());
@@ -38,9 +41,9 @@ TEST(BackupCopy, TheFileStaysInPlaceAndItsNextVersionLeavesTheBackupAlone) {
 TEST(BackupCopy, AMissingFileOrABackupThatIsTheFileChangesNothing) {
     OfficeFolder office;
     office.write("OLD.BAK", "keep\r\n");
-    EXPECT_FALSE(keepBackupCopy("MISSING.LTR", "OLD.BAK"));
+    EXPECT_FALSE(keepBackupCopy("MISSING.LTR", "OLD.BAK", kDefaults));
     EXPECT_EQ(office.read("OLD.BAK"), "keep\r\n");
-    EXPECT_TRUE(keepBackupCopy("OLD.BAK", "old.bak"));
+    EXPECT_TRUE(keepBackupCopy("OLD.BAK", "old.bak", kDefaults));
     EXPECT_EQ(office.read("OLD.BAK"), "keep\r\n");
     EXPECT_EQ(filesIn(office), 1u);
 }

@@ -52,6 +52,8 @@ fs::path resolveFileName(std::string_view name, const Settings& settings) {
         name.remove_prefix(2);
     } else if (isSeparator(name.front())) {
         path = "/";
+    } else if (settings.folder() != ".") {
+        path = settings.folder();
     }
 
     // Names are code page 437 in memory and UTF-8 on disk.
@@ -71,7 +73,5 @@ fs::path resolveFileName(std::string_view name, const Settings& settings) {
     }
     return path;
 }
-
-fs::path resolveFileName(std::string_view name) { return resolveFileName(name, currentSettings()); }
 
 }  // namespace meridock

@@ -61,11 +61,21 @@ TEST(FileNamesTest, DriveCIsTheHomeFolderByDefault) {
     EXPECT_EQ(resolveFileName("C:\\qe.cfg", Settings{}), folder.path() / "QE.CFG");
 }
 
-TEST(FileNamesTest, CurrentSettingsAreUsed) {
+// Settings loaded from a folder other than the current directory find the
+// names without a drive there, matched without case in that folder; a drive
+// or a leading backslash goes where it always goes.
+TEST(FileNamesTest, NamesWithoutADriveAreInTheSettingsFolder) {
     testing::OfficeFolder folder;
-    fs::create_directories("elsewhere");
-    replaceCurrentSettings(Settings::parse("C=elsewhere"));
-    EXPECT_EQ(resolveFileName("C:\\QE.CFG"), "elsewhere/QE.CFG");
+    fs::create_directories("office/Letters");
+    folder.write("office/SCRNCTRL", "C=elsewhere\n");
+    folder.write("office/meridock.dat", "x");
+    folder.write("MERIDOCK.DAT", "not the office's");
+    const Settings office = Settings::load("office");
+    EXPECT_EQ(resolveFileName("MERIDOCK.DAT", office), "office/meridock.dat");
+    EXPECT_EQ(resolveFileName("LETTERS\\A.LTR", office), "office/Letters/A.LTR");
+    EXPECT_EQ(resolveFileName("C:\\QE.CFG", office), "elsewhere/QE.CFG");
+    EXPECT_EQ(resolveFileName("\\tmp", office), "/tmp");
+    EXPECT_EQ(resolveFileName("MERIDOCK.DAT", Settings::load(".")), "MERIDOCK.DAT");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@ namespace meridock {
 
 using Direction = RecordEngine::Direction;
 
-IndexedFile::IndexedFile(std::string name, size_t recordLength, size_t keyOffset, size_t keyLength,
-                         RecordEngineMaker engine)
-    : name_(std::move(name)), shape_{recordLength, keyOffset, keyLength}, makeEngine_(engine) {}
+IndexedFile::IndexedFile(std::string name, const Settings& settings, size_t recordLength, size_t keyOffset,
+                         size_t keyLength, RecordEngineMaker engine)
+    : name_(std::move(name)), settings_(settings), shape_{recordLength, keyOffset, keyLength}, makeEngine_(engine) {}
 
 IndexedFile::~IndexedFile() = default;
 
@@ -20,7 +20,7 @@ FileStatus IndexedFile::finish(FileStatus status) {
 
 FileStatus IndexedFile::openUpdate() {
     if (engine_) return finish(status::kAlreadyOpen);
-    engine_ = makeEngine_(name_, shape_);
+    engine_ = makeEngine_(name_, shape_, settings_);
     FileStatus opened = finish(engine_->open());
     if (!opened.ok()) {
         engine_.reset();

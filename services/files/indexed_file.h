@@ -46,8 +46,12 @@ class IndexedFile {
 public:
     enum class Relation { Equal, Greater, NotLess, Less };
 
-    IndexedFile(std::string name, size_t recordLength, size_t keyOffset = 0, size_t keyLength = 20,
-                RecordEngineMaker engine = makeRecordEngine);
+    // The file of that name in the office whose settings are given (its
+    // folder, and the engine DATABASE chooses).
+    IndexedFile(std::string name, const Settings& settings, size_t recordLength, size_t keyOffset = 0,
+                size_t keyLength = 20, RecordEngineMaker engine = makeRecordEngine);
+    IndexedFile(std::string name, Settings&& settings, size_t recordLength, size_t keyOffset = 0,
+                size_t keyLength = 20, RecordEngineMaker engine = makeRecordEngine) = delete;
     ~IndexedFile();
     IndexedFile(const IndexedFile&) = delete;
     IndexedFile& operator=(const IndexedFile&) = delete;
@@ -112,6 +116,7 @@ private:
     std::string_view fitted(std::string_view record, std::string& buffer) const;
 
     std::string name_;
+    const Settings& settings_;
     RecordShape shape_;
     RecordEngineMaker makeEngine_;
     std::unique_ptr<RecordEngine> engine_;

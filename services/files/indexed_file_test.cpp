@@ -30,6 +30,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 using Relation = IndexedFile::Relation;
 
@@ -92,7 +95,7 @@ protected:
 
     // A file holding the keys given, closed.
     void fill(std::initializer_list<std::string_view> keys, const std::string& name = "MERIDOCK.DAT") {
-        IndexedFile file(name, kRecordLength, 0, 20, engine());
+        IndexedFile file(name, kDefaults, kRecordLength, 0, 20, engine());
         ASSERT_TRUE(file.openUpdate().ok());
         for (auto key : keys) ASSERT_EQ(file.write(record(key, "body of " + std::string(key))), status::kSuccess);
         ASSERT_EQ(file.close(), status::kSuccess);
@@ -129,7 +132,7 @@ class SqliteFileTest : public ::testing::Test {
 protected:
     // A file holding the keys given, closed.
     void fill(std::initializer_list<std::string_view> keys) {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_TRUE(file.openUpdate().ok());
         for (auto key : keys) ASSERT_EQ(file.write(record(key, "body of " + std::string(key))), status::kSuccess);
         ASSERT_EQ(file.close(), status::kSuccess);
@@ -139,7 +142,7 @@ protected:
 };
 
 TEST_P(RecordFileTest, OpeningInAnEmptyDirectoryCreatesTheFileThenStartFindsNothing) {
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     EXPECT_EQ(file.openUpdate(), status::kCreated);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.start(Relation::NotLess, record("")), status::kNoRecord);
@@ -156,7 +159,7 @@ TEST_P(RecordFileTest, OpeningInAnEmptyDirectoryCreatesTheFileThenStartFindsNoth
 
 TEST_P(RecordFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
     fill({"SMITH JOHN", "ADAMS MARY", "MC DONALD", "MCDONALD"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     ASSERT_EQ(file.start(Relation::NotLess, std::string(20, ' ')), status::kSuccess);
     std::string rec;
@@ -168,7 +171,7 @@ TEST_P(RecordFileTest, StartNotLessThanSpacesFindsTheFirstRecord) {
 }
 
 TEST_P(RecordFileTest, RecordsComeBackByteForByte) {
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     std::string endsInSpaces = record("KEY1", "text then spaces      ");
     std::string highBytes = record("KEY2", std::string("\x82\xDB\xFB\0\x1A\r\n", 7));
@@ -190,7 +193,7 @@ TEST_P(RecordFileTest, RecordsComeBackByteForByte) {
 
 TEST_P(RecordFileTest, WritingADuplicateKeyStoresNothing) {
     fill({"SMITH JOHN"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     EXPECT_EQ(file.write(record("SMITH JOHN", "second")), status::kDuplicateKey);
     std::string rec;
@@ -305,7 +308,7 @@ TEST_P(RecordFileTest, StatusOfEveryOperation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IndexedFile file(fillCase({"B", "D"}), kRecordLength, 0, 20, engine());
+        IndexedFile file(fillCase({"B", "D"}), kDefaults, kRecordLength, 0, 20, engine());
         if (c.open) {
             ASSERT_EQ(file.openUpdate(), status::kSuccess);
         }
@@ -359,7 +362,7 @@ TEST_P(RecordFileTest, PositionAfterStartsAndReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
-        IndexedFile file(fillCase({"A", "C", "E", "G"}), kRecordLength, 0, 20, engine());
+        IndexedFile file(fillCase({"A", "C", "E", "G"}), kDefaults, kRecordLength, 0, 20, engine());
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         std::istringstream steps(c.steps);
         std::string step, shown, rec;
@@ -387,7 +390,7 @@ TEST_P(RecordFileTest, PositionAfterStartsAndReads) {
 
 TEST_P(RecordFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
     fill({"A", "B", "C"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_TRUE(file.openUpdate().ok());
     ASSERT_EQ(file.rewrite(record("B", "changed")), status::kSuccess);
     ASSERT_EQ(file.deleteRecord(record("C", "whatever the body")), status::kSuccess);
@@ -439,7 +442,7 @@ TEST_P(RecordFileTest, ChangesNamingTheRecordAsReadAreMadeOnlyWhileItIsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IndexedFile file(fillCase({"B", "D"}), kRecordLength, 0, 20, engine());
+        IndexedFile file(fillCase({"B", "D"}), kDefaults, kRecordLength, 0, 20, engine());
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         EXPECT_EQ(c.change(file).text(), c.expected.text());
         EXPECT_EQ(file.lastStatus().text(), c.expected.text());
@@ -454,7 +457,7 @@ TEST_P(RecordFileTest, ChangesNamingTheRecordAsReadAreMadeOnlyWhileItIsStored) {
 // another change made through the same file after the read is seen.
 TEST_P(RecordFileTest, ARecordChangedAfterItWasReadIsNotWrittenOver) {
     fill({"A"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string asRead = record("A");
     ASSERT_EQ(file.read(asRead), status::kSuccess);
@@ -469,11 +472,11 @@ TEST_P(RecordFileTest, ARecordChangedAfterItWasReadIsNotWrittenOver) {
 }
 
 TEST_F(SqliteFileTest, FileNameIsMatchedWhateverItsCase) {
-    IndexedFile lower("meridock.dat", kRecordLength);
+    IndexedFile lower("meridock.dat", kDefaults, kRecordLength);
     ASSERT_EQ(lower.openUpdate(), status::kCreated);
     ASSERT_EQ(lower.write(record("A")), status::kSuccess);
     ASSERT_EQ(lower.close(), status::kSuccess);
-    IndexedFile upper("MERIDOCK.DAT", kRecordLength);
+    IndexedFile upper("MERIDOCK.DAT", kDefaults, kRecordLength);
     EXPECT_EQ(upper.openUpdate(), status::kSuccess);
     EXPECT_EQ(upper.close(), status::kSuccess);
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"meridock.dat"});
@@ -484,8 +487,8 @@ TEST_F(SqliteFileTest, FileNameIsMatchedWhateverItsCase) {
 // records under one key cannot both go in.
 TEST_P(RecordFileTest, TwoSessionsShareTheFile) {
     fill({"A", "C"});
-    IndexedFile first("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
-    IndexedFile second("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile first("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
+    IndexedFile second("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(first.openUpdate(), status::kSuccess);
     ASSERT_EQ(second.openUpdate(), status::kSuccess);
 
@@ -514,7 +517,7 @@ TEST_P(RecordFileTest, TwoSessionsShareTheFile) {
     ASSERT_EQ(first.close(), status::kSuccess);
     ASSERT_EQ(second.write(record("F")), status::kSuccess);
     ASSERT_EQ(second.close(), status::kSuccess);
-    IndexedFile third("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile third("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(third.openUpdate(), status::kSuccess);
     EXPECT_EQ(contents(third), "A=the first's, again;B=added by the first;C=the second's;E=the first's;F=;");
 }
@@ -523,7 +526,7 @@ TEST_P(RecordFileTest, TwoSessionsShareTheFile) {
 // other session's changes go in at once, and a new start sees them.
 TEST_P(RecordFileTest, AReaderNeverHoldsUpAWriter) {
     fill({"A", "B", "C", "D"});
-    IndexedFile reader("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile reader("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(reader.openUpdate(), status::kSuccess);
     std::string rec;
     ASSERT_EQ(reader.start(Relation::NotLess, record("")), status::kSuccess);
@@ -531,7 +534,7 @@ TEST_P(RecordFileTest, AReaderNeverHoldsUpAWriter) {
     ASSERT_EQ(reader.readNext(rec), status::kSuccess);
 
     int writer = inChild([this] {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
         if (!file.openUpdate().ok()) return 1;
         if (file.rewrite(record("C", "changed")) != status::kSuccess) return 2;
         if (file.write(record("E")) != status::kSuccess) return 3;
@@ -557,7 +560,7 @@ TEST_P(RecordFileTest, ProgramsWritingAtOnceTakeTurns) {
     for (int w = 0; w < kWriters; ++w) {
         pid_t child = fork();
         if (child == 0) {
-            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+            IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
             if (!file.openUpdate().ok()) _exit(1);
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "W" + std::to_string(w) + "K" + std::to_string(100 + k);
@@ -574,7 +577,7 @@ TEST_P(RecordFileTest, ProgramsWritingAtOnceTakeTurns) {
         waitpid(child, &result, 0);
         EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0) << result;
     }
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec;
     int count = 0;
@@ -603,7 +606,7 @@ TEST_F(SqliteFileTest, AShortWriteLockIsWaitedFor) {
     char byte = 0;
     ASSERT_EQ(read(locked[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     EXPECT_EQ(file.write(record("B")), status::kSuccess);
     EXPECT_EQ(file.rewrite(record("A", "changed")), status::kSuccess);
@@ -622,19 +625,19 @@ TEST_F(SqliteFileTest, ARepairAndTheSessionsKeepApart) {
         RepairHold repair("MERIDOCK.DAT");
         ASSERT_TRUE(repair.held());
         EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         EXPECT_EQ(file.openUpdate(), status::kLocked);
         EXPECT_EQ(file.lastReason(), "the file is being repaired");
         EXPECT_FALSE(file.isOpen());
     }
     EXPECT_FALSE(fileInUse("MERIDOCK.DAT"));
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));
     EXPECT_FALSE(RepairHold("MERIDOCK.DAT").held());
     EXPECT_EQ(inChild([] { return RepairHold("MERIDOCK.DAT").held() || !fileInUse("MERIDOCK.DAT") ? 1 : 0; }), 0);
     {
-        IndexedFile second("MERIDOCK.DAT", kRecordLength);
+        IndexedFile second("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_EQ(second.openUpdate(), status::kSuccess);
     }
     EXPECT_TRUE(fileInUse("MERIDOCK.DAT"));  // the first is still open
@@ -653,7 +656,7 @@ TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
     ASSERT_EQ(chmod(".", 02770), 0);
     mode_t mask = umask(007);  // as every program of the system sets it
     {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_EQ(file.openUpdate(), status::kCreated);
         ASSERT_EQ(file.write(record("A")), status::kSuccess);
         for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm"}) {
@@ -665,7 +668,7 @@ TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
         }
         int member = inChild([] {
             if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(65534) != 0) return 10;
-            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
             if (file.openUpdate() != status::kSuccess) return 1;
             if (file.write(record("B")) != status::kSuccess) return 2;
             return file.close().ok() ? 0 : 3;
@@ -674,7 +677,7 @@ TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
         ASSERT_EQ(file.close(), status::kSuccess);
     }
     umask(mask);
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec, keys;
     while (file.readNext(rec).ok()) keys += keyOf(rec);
@@ -686,7 +689,7 @@ TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
 TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
     fill({"A", "B", "C"});
     {  // enough records for several pages
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_TRUE(file.openUpdate().ok());
         for (int n = 0; n < 500; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
         ASSERT_TRUE(file.close().ok());
@@ -707,7 +710,7 @@ TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
     };
     auto otherLayout = [] {
         {
-            IndexedFile memo("MEMO.DAT", 500);
+            IndexedFile memo("MEMO.DAT", kDefaults, 500);
             EXPECT_TRUE(memo.openUpdate().ok());
             EXPECT_TRUE(memo.write(record("A")).ok());
         }
@@ -735,7 +738,7 @@ TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("BAD.DAT", c.content);
-        IndexedFile file("BAD.DAT", kRecordLength);
+        IndexedFile file("BAD.DAT", kDefaults, kRecordLength);
         FileStatus opened = file.openUpdate();
         EXPECT_EQ(opened.first(), '9') << opened.text();
         EXPECT_FALSE(file.isOpen());
@@ -746,7 +749,7 @@ TEST_F(SqliteFileTest, ForeignOrDamagedFileIsRefusedAtOpen) {
 
 TEST_F(SqliteFileTest, DamagedPageGivesAFailingReadNotACrash) {
     {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_TRUE(file.openUpdate().ok());
         for (int n = 0; n < 2000; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(10000 + n))).ok());
         ASSERT_TRUE(file.close().ok());
@@ -756,7 +759,7 @@ TEST_F(SqliteFileTest, DamagedPageGivesAFailingReadNotACrash) {
     for (size_t n = middle; n < middle + 4096; ++n) bytes[n] = char(0xA5);
     folder.write("MERIDOCK.DAT", bytes);
 
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec;
     FileStatus read;
@@ -767,7 +770,7 @@ TEST_F(SqliteFileTest, DamagedPageGivesAFailingReadNotACrash) {
 }
 
 TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_TRUE(file.openUpdate().ok());
     for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
     std::string rec;
@@ -778,7 +781,7 @@ TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
 
     // A copy of the file alone holds everything.
     fs::copy_file("MERIDOCK.DAT", "COPY.DAT");
-    IndexedFile copy("COPY.DAT", kRecordLength);
+    IndexedFile copy("COPY.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(copy.openUpdate(), status::kSuccess);
     int count = 0;
     while (copy.readNext(rec).ok()) ++count;
@@ -789,7 +792,7 @@ TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {
 // one that fails leaves the rest of the batch as it was.
 TEST_F(SqliteFileTest, AChangeOfKeyInABatchGoesWithTheBatch) {
     fill({"A", "B"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     auto keys = [&] {
         std::string rec, shown;
@@ -822,7 +825,7 @@ TEST_F(SqliteFileTest, OnlyTheLastCloseFoldsTheLog) {
     ASSERT_EQ(pipe(toChild), 0);
     pid_t child = fork();
     if (child == 0) {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         char byte = file.openUpdate().ok() ? 'y' : 'n';
         if (::write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(2);
         std::string rec;
@@ -835,7 +838,7 @@ TEST_F(SqliteFileTest, OnlyTheLastCloseFoldsTheLog) {
     ASSERT_EQ(read(toParent[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
     {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         for (int n = 0; n < 300; ++n) ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
         ASSERT_EQ(file.close(), status::kSuccess);
@@ -889,7 +892,7 @@ TEST_P(RecordFileTest, AcknowledgedChangesSurviveKillNine) {
         pid_t child = fork();
         if (child == 0) {
             close(acks[0]);
-            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+            IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
             if (!file.openUpdate().ok()) _exit(1);
             std::string rec;
             for (int n = 0; n < int(ops.size()); ++n) {
@@ -923,7 +926,7 @@ TEST_P(RecordFileTest, AcknowledgedChangesSurviveKillNine) {
             states.push_back(after(next.kind));
         }
 
-        IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         for (const auto& [key, states] : allowed) {
             std::string rec;
@@ -971,7 +974,7 @@ TEST_P(RecordFileTest, ConcurrentWritersKilledAtRandomLoseNoAcknowledgedChange) 
         pid_t child = fork();
         if (child == 0) {
             close(acks[0]);
-            IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+            IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
             if (!file.openUpdate().ok()) _exit(1);
             for (int n = 0; n < int(ops.size()); ++n) {
                 const Operation& op = ops[n];
@@ -1029,7 +1032,7 @@ TEST_P(RecordFileTest, ConcurrentWritersKilledAtRandomLoseNoAcknowledgedChange) 
     close(acks[0]);
     EXPECT_GE(kills, 10);
 
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, engine());
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     int checked = 0;
     for (int run = 0; run < runs; ++run) {
@@ -1073,7 +1076,7 @@ TEST_F(SqliteFileTest, FullDiskFailsTheWriteAndStoresNothing) {
     fill({"A"});
     int code = inChild([] {
         signal(SIGXFSZ, SIG_IGN);
-        IndexedFile file("MERIDOCK.DAT", kRecordLength);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         if (!file.openUpdate().ok()) return 1;
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
@@ -1089,7 +1092,7 @@ TEST_F(SqliteFileTest, FullDiskFailsTheWriteAndStoresNothing) {
         return file.close().ok() ? 0 : 7;
     });
     ASSERT_EQ(code, 0);
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec, seen;
     while (file.readNext(rec).ok()) seen += std::string(trimRight(rec)) + ";";
@@ -1128,7 +1131,7 @@ TEST_F(SqliteFileTest, ReadOnlyFolderFailsAtTheWrite) {
         SCOPED_TRACE(c.what);
         fs::permissions("MERIDOCK.DAT", c.filePerms);
         int code = asAnotherUser([] {
-            IndexedFile file("MERIDOCK.DAT", kRecordLength);
+            IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
             if (file.openUpdate() != status::kSuccess) return 1;
             std::string rec;
             if (!file.readNext(rec).ok() || rec != record("A", "body of A")) return 2;
@@ -1139,14 +1142,14 @@ TEST_F(SqliteFileTest, ReadOnlyFolderFailsAtTheWrite) {
         });
         EXPECT_EQ(code, 0);
         int creating = asAnotherUser([] {
-            IndexedFile file("NEW.DAT", kRecordLength);
+            IndexedFile file("NEW.DAT", kDefaults, kRecordLength);
             return file.openUpdate().first() == '9' ? 0 : 1;
         });
         EXPECT_EQ(creating, 0);
     }
     fs::permissions(folder.path(), perms::owner_all);
     fs::permissions("MERIDOCK.DAT", perms::owner_read | perms::owner_write);
-    IndexedFile file("MERIDOCK.DAT", kRecordLength);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec, keys;
     while (file.readNext(rec).ok()) keys += keyOf(rec);

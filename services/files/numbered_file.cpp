@@ -25,7 +25,8 @@ long sizeOf(std::FILE* file) {
 
 }  // namespace
 
-NumberedFile::NumberedFile(size_t recordLength) : recordLength_(recordLength) {}
+NumberedFile::NumberedFile(const Settings& settings, size_t recordLength)
+    : settings_(settings), recordLength_(recordLength) {}
 
 NumberedFile::~NumberedFile() {
     if (file_) std::fclose(file_);
@@ -33,7 +34,7 @@ NumberedFile::~NumberedFile() {
 
 FileStatus NumberedFile::openInput(std::string_view name) {
     if (file_) return status::kAlreadyOpen;
-    std::filesystem::path path = resolveFileName(name);
+    std::filesystem::path path = resolveFileName(name, settings_);
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) return status::kFileMissing;
     if (std::filesystem::is_directory(path, error)) return status::kIoError;

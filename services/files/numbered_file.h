@@ -7,13 +7,17 @@
 
 namespace meridock {
 
+class Settings;
+
 // A file of numbered records: record n occupies the slot of record length + 2
 // bytes starting at byte (n - 1) * (length + 2), ending in CR LF. A slot whose
 // last byte is not LF, or that lies past the end of the file, holds no record.
 // Bytes are taken as they stand (code page 437).
 class NumberedFile {
 public:
-    explicit NumberedFile(size_t recordLength);
+    // Names are resolved with the settings (resolveFileName).
+    NumberedFile(const Settings& settings, size_t recordLength);
+    NumberedFile(Settings&&, size_t) = delete;  // the settings outlive the file
     ~NumberedFile();
     NumberedFile(const NumberedFile&) = delete;
     NumberedFile& operator=(const NumberedFile&) = delete;
@@ -26,6 +30,7 @@ public:
     FileStatus readNext(std::string& record, long& recordNumber);
 
 private:
+    const Settings& settings_;
     size_t recordLength_;
     std::FILE* file_ = nullptr;
     long next_ = 1;

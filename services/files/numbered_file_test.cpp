@@ -9,6 +9,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 constexpr size_t kLength = 10;
 
 // A slot: the record of kLength characters, then its two closing bytes.
@@ -62,7 +65,7 @@ TEST(NumberedFileTest, RecordsBySlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("LETTER.INF", c.content);
-        NumberedFile file(kLength);
+        NumberedFile file(kDefaults, kLength);
         ASSERT_EQ(file.openInput("letter.inf"), status::kSuccess);
         EXPECT_EQ(readFrom(file, c.start), c.expected);
     }
@@ -71,7 +74,7 @@ TEST(NumberedFileTest, RecordsBySlot) {
 TEST(NumberedFileTest, FailedStartLeavesNoPosition) {
     testing::OfficeFolder folder;
     folder.write("LETTER.INF", slot("ONE") + slot("TWO"));
-    NumberedFile file(kLength);
+    NumberedFile file(kDefaults, kLength);
     ASSERT_EQ(file.openInput("LETTER.INF"), status::kSuccess);
     std::string record;
     long number = 0;
@@ -84,7 +87,7 @@ TEST(NumberedFileTest, FailedStartLeavesNoPosition) {
 
 TEST(NumberedFileTest, OpenModeFaults) {
     testing::OfficeFolder folder;
-    NumberedFile file(kLength);
+    NumberedFile file(kDefaults, kLength);
     std::string record;
     long number = 0;
     EXPECT_EQ(file.openInput("LETTER.INF"), status::kFileMissing);

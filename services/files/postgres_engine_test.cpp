@@ -25,6 +25,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 namespace fs = std::filesystem;
 using Relation = IndexedFile::Relation;
 using namespace std::chrono_literals;
@@ -227,8 +230,8 @@ std::string serverSocketOf(const std::string& connection) {
 
 // The connection string of the engines the test under way makes.
 std::string engineConnection;
-std::unique_ptr<RecordEngine> makeEngineOnTestConnection(const std::string& name,
-                                                         const RecordShape& shape) {
+std::unique_ptr<RecordEngine> makeEngineOnTestConnection(const std::string& name, const RecordShape& shape,
+                                                         const Settings&) {
     return makePostgresEngine(engineConnection, name, shape);
 }
 
@@ -245,7 +248,7 @@ class ServerEngineTest : public ::testing::Test {
     // A file on the server holding the keys given, closed.
     void fill(std::initializer_list<std::string_view> keys,
               const std::string& name = "MERIDOCK.DAT") {
-        IndexedFile file(name, kRecordLength, 0, 20, testing::makeTestServerEngine);
+        IndexedFile file(name, kDefaults, kRecordLength, 0, 20, testing::makeTestServerEngine);
         ASSERT_TRUE(file.openUpdate().ok());
         for (auto key : keys)
             ASSERT_EQ(file.write(record(key, "body of " + std::string(key))), status::kSuccess);
@@ -254,7 +257,7 @@ class ServerEngineTest : public ::testing::Test {
 
     // Every record of a file as "KEY=body;", looked at straight on the server.
     std::string contents(const std::string& name = "MERIDOCK.DAT") {
-        IndexedFile file(name, kRecordLength, 0, 20, testing::makeTestServerEngine);
+        IndexedFile file(name, kDefaults, kRecordLength, 0, 20, testing::makeTestServerEngine);
         std::string shown, rec;
         if (!file.openUpdate().ok()) return "(cannot be opened)";
         if (!file.start(Relation::NotLess, record("")).ok()) return shown;
@@ -317,7 +320,7 @@ TEST_F(ServerEngineTest, ChangeWithALostReplyIsMadeExactlyOnce) {
             SCOPED_TRACE(std::string(fault.what) + ", " + c.what);
             std::string name = "CASE" + std::to_string(++round) + ".DAT";
             fill({"B", "D"}, name);
-            IndexedFile file(name, kRecordLength, 0, 20, makeEngineOnTestConnection);
+            IndexedFile file(name, kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
             ASSERT_EQ(file.openUpdate(), status::kSuccess);
             std::string warm = record("B");
             ASSERT_EQ(file.read(warm), status::kSuccess);
@@ -371,7 +374,7 @@ TEST_F(ServerEngineTest, AChangeStillUnderWayWhenTheConnectionIsCutIsMadeOnce) {
         SCOPED_TRACE(c.what);
         std::string name = "CUT" + std::to_string(++round) + ".DAT";
         fill({"B", "D"}, name);
-        IndexedFile file(name, kRecordLength, 0, 20, makeEngineOnTestConnection);
+        IndexedFile file(name, kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
         ASSERT_EQ(file.openUpdate(), status::kSuccess);
         std::string warm = record("B");
         ASSERT_EQ(file.read(warm), status::kSuccess);
@@ -400,7 +403,7 @@ TEST_F(ServerEngineTest, AChangeStillUnderWayWhenTheConnectionIsCutIsMadeOnce) {
 // server) go on without a word: the next operation connects again.
 TEST_F(ServerEngineTest, OperationsGoOnAfterTheConnectionIsDropped) {
     fill({"A", "B", "C", "D", "E"});
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string rec = record("C");
     proxy_->cutAll();
@@ -422,7 +425,7 @@ TEST_F(ServerEngineTest, OperationsGoOnAfterTheConnectionIsDropped) {
 TEST_F(ServerEngineTest, ServerAwayGivesUnreachableWithTheReason) {
     fill({"A"});
     proxy_->refuse(true);
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
     EXPECT_EQ(file.openUpdate(), status::kUnreachable);
     EXPECT_FALSE(file.isOpen());
     EXPECT_NE(file.lastReason().find("server"), std::string::npos) << file.lastReason();
@@ -445,13 +448,13 @@ TEST_F(ServerEngineTest, ServerAwayGivesUnreachableWithTheReason) {
 // way.
 TEST_F(ServerEngineTest, PagingOnCostsAtMostOneRoundTripAPage) {
     {
-        IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, testing::makeTestServerEngine);
+        IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, testing::makeTestServerEngine);
         ASSERT_TRUE(file.openUpdate().ok());
         for (int n = 1000; n < 1300; ++n)
             ASSERT_TRUE(file.write(record("K" + std::to_string(n))).ok());
     }
     constexpr int kPageRows = 20;
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
     ASSERT_EQ(file.openUpdate(), status::kSuccess);
     std::string last = record("");
     std::string rec;
@@ -480,13 +483,13 @@ TEST_F(ServerEngineTest, PagingOnCostsAtMostOneRoundTripAPage) {
 // not one of ours, is refused with "92" and left as it is.
 TEST_F(ServerEngineTest, ATableOfAnotherLayoutOrNotOursIsRefused) {
     fill({"A"});
-    IndexedFile memoSized("MERIDOCK.DAT", 500, 0, 20, testing::makeTestServerEngine);
+    IndexedFile memoSized("MERIDOCK.DAT", kDefaults, 500, 0, 20, testing::makeTestServerEngine);
     EXPECT_EQ(memoSized.openUpdate(), status::kDamaged);
     EXPECT_NE(memoSized.lastReason().find("layout"), std::string::npos) << memoSized.lastReason();
     EXPECT_EQ(contents(), "A=body of A;");
 
     sql("CREATE TABLE other_dat (name text); INSERT INTO other_dat VALUES ('theirs')");
-    IndexedFile other("OTHER.DAT", kRecordLength, 0, 20, testing::makeTestServerEngine);
+    IndexedFile other("OTHER.DAT", kDefaults, kRecordLength, 0, 20, testing::makeTestServerEngine);
     EXPECT_EQ(other.openUpdate(), status::kDamaged);
     EXPECT_FALSE(other.lastReason().empty());
     ServerConnection server(schema_->connection());
@@ -509,7 +512,7 @@ TEST_F(ServerEngineTest, FirstOpensAtOnceMakeTheTableOnce) {
             close(go[1]);
             char byte;
             if (read(go[0], &byte, 1) != 0) _exit(90);  // all start when the pipe closes
-            IndexedFile file("NEW.DAT", kRecordLength, 0, 20, testing::makeTestServerEngine);
+            IndexedFile file("NEW.DAT", kDefaults, kRecordLength, 0, 20, testing::makeTestServerEngine);
             FileStatus opened = file.openUpdate();
             _exit(opened == status::kCreated ? 5 : opened == status::kSuccess ? 0 : 1);
         }
@@ -540,13 +543,13 @@ TEST_F(ServerEngineTest, AnAccountWithoutRightsGetsTheRefusal) {
     std::string asClerk = schema_->connection() + " user=" + clerk;
     engineConnection = asClerk;
     {
-        IndexedFile file("NEW.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+        IndexedFile file("NEW.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
         EXPECT_EQ(file.openUpdate(), status::kIoError);
         EXPECT_NE(file.lastReason().find("permission denied"), std::string::npos)
             << file.lastReason();
 
         sql("GRANT SELECT ON ALL TABLES IN SCHEMA " + schema_->name() + " TO " + clerk);
-        IndexedFile existing("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+        IndexedFile existing("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
         ASSERT_EQ(existing.openUpdate(), status::kSuccess) << existing.lastReason();
         std::string rec;
         ASSERT_EQ(existing.readNext(rec), status::kSuccess);
@@ -570,7 +573,7 @@ TEST(ServerRestartTest, TheFileGoesOnAfterAnImmediateRestart) {
     testing::PrivateServer server;
     ASSERT_FALSE(server.connection().empty()) << "the private server did not start";
     engineConnection = server.connection();
-    IndexedFile file("MERIDOCK.DAT", kRecordLength, 0, 20, makeEngineOnTestConnection);
+    IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, makeEngineOnTestConnection);
     ASSERT_EQ(file.openUpdate(), status::kCreated);
     for (std::string_view key : {"A", "B", "C", "D"})
         ASSERT_EQ(file.write(record(key)), status::kSuccess);

@@ -6,14 +6,15 @@
 
 namespace meridock {
 
-std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape) {
-    if (std::optional<std::string> server = officeServer())
+std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape,
+                                               const Settings& settings) {
+    if (std::optional<std::string> server = officeServer(settings))
         return makePostgresEngine(*server, name, shape);
-    return makeSqliteEngine(name, shape);
+    return makeSqliteEngine(name, shape, settings);
 }
 
-std::optional<std::string> officeServer() {
-    std::optional<std::string> server = currentSettings().get("DATABASE");
+std::optional<std::string> officeServer(const Settings& settings) {
+    std::optional<std::string> server = settings.get("DATABASE");
     if (server && server->empty()) return std::nullopt;
     return server;
 }

@@ -8,6 +8,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // The shape of an indexed file's records: fixed length, with the unique key
 // a fixed span of the record.
 struct RecordShape {
@@ -65,16 +67,18 @@ public:
     virtual const std::string& reason() const = 0;
 };
 
-using RecordEngineMaker = std::unique_ptr<RecordEngine> (*)(const std::string& name,
-                                                            const RecordShape& shape);
+// The engine for the file of that name in the office whose settings are given.
+using RecordEngineMaker = std::unique_ptr<RecordEngine> (*)(const std::string& name, const RecordShape& shape,
+                                                            const Settings& settings);
 
 // The engine an office's files use: the tables on the PostgreSQL server that
 // the DATABASE setting names (a libpq connection string), else the SQLite
 // files in the office folder.
-std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape);
+std::unique_ptr<RecordEngine> makeRecordEngine(const std::string& name, const RecordShape& shape,
+                                               const Settings& settings);
 
 // The connection string of the server the office's files are on (the
 // DATABASE setting); nothing for the SQLite files in the office folder.
-std::optional<std::string> officeServer();
+std::optional<std::string> officeServer(const Settings& settings);
 
 }  // namespace meridock

@@ -19,6 +19,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 constexpr size_t kRecordLength = 260;
 
 std::string record(std::string_view key, std::string_view body = "") {
@@ -151,7 +154,7 @@ protected:
 
     testing::OfficeFolder folder;
     WatchedDisk disk;
-    IndexedFile file{"MERIDOCK.DAT", kRecordLength};
+    IndexedFile file{"MERIDOCK.DAT", kDefaults, kRecordLength};
 };
 
 // One change made on that file, and what is on file after it.
@@ -214,7 +217,7 @@ TEST_P(EveryChange, WhoseSyncFailsIsReportedFailedThoughCommitted) {
     EXPECT_FALSE(file.lastReason().empty());
     failLogSyncs = false;
     EXPECT_EQ(contents(), GetParam().after);
-    IndexedFile other("MERIDOCK.DAT", kRecordLength);
+    IndexedFile other("MERIDOCK.DAT", kDefaults, kRecordLength);
     ASSERT_EQ(other.openUpdate(), status::kSuccess);
     EXPECT_EQ(file.write(record("D", "later")), status::kSuccess);
 }

@@ -189,7 +189,8 @@ constexpr int kReadAhead = 32;
 // ahead and ends at once.
 class SqliteEngine final : public RecordEngine {
 public:
-    SqliteEngine(std::string name, const RecordShape& shape) : name_(std::move(name)), shape_(shape) {}
+    SqliteEngine(std::string name, const RecordShape& shape, const Settings& settings)
+        : name_(std::move(name)), shape_(shape), settings_(settings) {}
     ~SqliteEngine() override { finalizeAll(); }
 
     FileStatus open() override;
@@ -246,6 +247,7 @@ private:
 
     std::string name_;
     RecordShape shape_;
+    const Settings& settings_;
     std::string reason_;
     std::shared_ptr<SessionHold> hold_;
     sqlite3* db_ = nullptr;
@@ -418,7 +420,7 @@ std::string_view SqliteEngine::column(sqlite3_stmt* statement, int n) const {
 }
 
 FileStatus SqliteEngine::open() {
-    fs::path path = resolveFileName(name_);
+    fs::path path = resolveFileName(name_, settings_);
     int32_t layout = layoutCode(shape_.recordLength, shape_.keyOffset, shape_.keyLength);
     FileStatus opened = status::kSuccess;
     std::error_code error;
@@ -582,8 +584,9 @@ FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asR
 
 }  // namespace
 
-std::unique_ptr<RecordEngine> makeSqliteEngine(const std::string& name, const RecordShape& shape) {
-    return std::make_unique<SqliteEngine>(name, shape);
+std::unique_ptr<RecordEngine> makeSqliteEngine(const std::string& name, const RecordShape& shape,
+                                               const Settings& settings) {
+    return std::make_unique<SqliteEngine>(name, shape, settings);
 }
 
 }  // namespace meridock

@@ -8,6 +8,7 @@ namespace meridock {
 
 // An indexed file kept as one SQLite database under the file's name in the
 // office folder (one table of key and record).
-std::unique_ptr<RecordEngine> makeSqliteEngine(const std::string& name, const RecordShape& shape);
+std::unique_ptr<RecordEngine> makeSqliteEngine(const std::string& name, const RecordShape& shape,
+                                               const Settings& settings);
 
 }  // namespace meridock

@@ -10,8 +10,8 @@ namespace meridock {
 
 namespace fs = std::filesystem;
 
-bool namesSystemFile(std::string_view name) {
-    const fs::path path = resolveFileName(name);
+bool namesSystemFile(std::string_view name, const Settings& settings) {
+    const fs::path path = resolveFileName(name, settings);
     if (isSystemFileName(path.filename().string())) return true;
     std::error_code error;
     const fs::path target = fs::weakly_canonical(fs::absolute(path, error), error);
@@ -19,7 +19,7 @@ bool namesSystemFile(std::string_view name) {
     // A hard link, or a link whose target has another name, is the same file.
     for (std::string_view system : kSystemFileNames) {
         std::error_code unequal;
-        if (fs::equivalent(path, resolveFileName(system), unequal) && !unequal) return true;
+        if (fs::equivalent(path, resolveFileName(system, settings), unequal) && !unequal) return true;
     }
     return false;
 }

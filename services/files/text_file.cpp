@@ -36,7 +36,8 @@ std::string expandTabs(std::string_view line) {
 
 }  // namespace
 
-TextFile::TextFile(size_t recordLength) : recordLength_(recordLength) {}
+TextFile::TextFile(const Settings& settings, size_t recordLength)
+    : settings_(settings), recordLength_(recordLength) {}
 
 // A file still open for output was left on an early exit: its lines are not
 // complete, so the old file stays and the new one goes.
@@ -48,7 +49,7 @@ TextFile::~TextFile() {
 
 FileStatus TextFile::openInput(std::string_view name) {
     if (file_) return status::kAlreadyOpen;
-    fs::path path = resolveFileName(name);
+    fs::path path = resolveFileName(name, settings_);
     std::error_code error;
     if (path.empty() || !fs::exists(path, error)) return status::kFileMissing;
     if (fs::is_directory(path, error)) return status::kIoError;
@@ -66,7 +67,7 @@ FileStatus TextFile::openInput(std::string_view name) {
 
 FileStatus TextFile::openOutput(std::string_view name) {
     if (file_) return status::kAlreadyOpen;
-    fs::path path = resolveFileName(name);
+    fs::path path = resolveFileName(name, settings_);
     if (path.empty()) return status::kIoError;
     std::error_code error;
     // Writing through a link replaces the file it points to.
@@ -172,8 +173,8 @@ FileStatus TextFile::write(std::string_view record) {
     return status::kSuccess;
 }
 
-FileStatus TextFile::deleteFile(std::string_view name) {
-    fs::path path = resolveFileName(name);
+FileStatus TextFile::deleteFile(std::string_view name, const Settings& settings) {
+    fs::path path = resolveFileName(name, settings);
     std::error_code error;
     if (path.empty() || !fs::exists(fs::symlink_status(path, error))) return status::kFileMissing;
     if (fs::is_directory(path, error) || !fs::remove(path, error)) return status::kIoError;

@@ -7,6 +7,8 @@
 
 namespace meridock {
 
+class Settings;
+
 // A text-line file: lines read or written in order through a record area of a
 // fixed length (80 in the main program, 100 in the editor). On disk the text
 // is UTF-8; in memory it is code page 437 (bytes that are not UTF-8 are taken
@@ -28,7 +30,9 @@ namespace meridock {
 // folder could not be synced (it may not survive a crash).
 class TextFile {
 public:
-    explicit TextFile(size_t recordLength = 80);
+    // Names are resolved with the settings (resolveFileName).
+    explicit TextFile(const Settings& settings, size_t recordLength = 80);
+    explicit TextFile(Settings&&, size_t = 80) = delete;  // the settings outlive the file
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -46,11 +50,12 @@ public:
     FileStatus write(std::string_view record);
 
     // Removes a closed file from the disk; "35" when there is none.
-    static FileStatus deleteFile(std::string_view name);
+    static FileStatus deleteFile(std::string_view name, const Settings& settings);
 
     size_t recordLength() const { return recordLength_; }
 
 private:
+    const Settings& settings_;
     size_t recordLength_;
     std::FILE* file_ = nullptr;
     bool output_ = false;

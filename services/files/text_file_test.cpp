@@ -13,6 +13,9 @@
 namespace meridock {
 namespace {
 
+// Every default, for the current directory.
+const Settings kDefaults;
+
 std::string padded(std::string_view text, size_t length = 80) {
     std::string out(text);
     out.resize(length, ' ');
@@ -21,7 +24,7 @@ std::string padded(std::string_view text, size_t length = 80) {
 
 // Every record a file gives until the first status that is not '0'.
 std::vector<std::string> readAll(std::string_view name, size_t length, FileStatus* end = nullptr) {
-    TextFile file(length);
+    TextFile file(kDefaults, length);
     std::vector<std::string> records;
     if (!file.openInput(name).ok()) return records;
     std::string record;
@@ -78,7 +81,7 @@ TEST(TextFileTest, ReadingLines) {
 
 TEST(TextFileTest, WritingLines) {
     testing::OfficeFolder folder;
-    TextFile file;
+    TextFile file(kDefaults);
     ASSERT_EQ(file.openOutput("OUT.TXT"), status::kSuccess);
     EXPECT_EQ(file.write(padded("ENDS IN SPACES   ")), status::kSuccess);
     EXPECT_EQ(file.write(padded("")), status::kSuccess);
@@ -93,7 +96,7 @@ TEST(TextFileTest, WritingLines) {
 TEST(TextFileTest, OutputReplacesTheOldFileAtClose) {
     testing::OfficeFolder folder;
     folder.write("meridock.cfg", "OLD LINE\r\nSECOND\r\n");
-    TextFile file;
+    TextFile file(kDefaults);
     ASSERT_EQ(file.openOutput("MERIDOCK.CFG"), status::kSuccess);  // the existing file, whatever its case
     ASSERT_EQ(file.write("NEW LINE"), status::kSuccess);
     EXPECT_EQ(folder.read("meridock.cfg"), "OLD LINE\r\nSECOND\r\n");
@@ -113,7 +116,7 @@ TEST(TextFileTest, FailedWriteKeepsTheOldFile) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);  // as a full disk would
-        TextFile file;
+        TextFile file(kDefaults);
         if (!file.openOutput("MERIDOCK.CFG").ok()) _exit(1);
         bool refused = false;
         for (int n = 0; n < 1000; ++n)
@@ -133,7 +136,7 @@ TEST(TextFileTest, DestroyedWhileWritingKeepsTheOldFile) {
     testing::OfficeFolder folder;
     folder.write("MERIDOCK.CFG", "OLD LINE\r\n");
     {
-        TextFile file;
+        TextFile file(kDefaults);
         ASSERT_EQ(file.openOutput("MERIDOCK.CFG"), status::kSuccess);
         ASSERT_EQ(file.write("HALF OF THE NEW LINES"), status::kSuccess);
     }
@@ -157,7 +160,7 @@ TEST(TextFileTest, FolderThatCannotBeSyncedFailsTheClose) {
             (chown(inner.c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
         if (chmod(inner.c_str(), 0300) != 0) _exit(3);  // write and search, no read
-        TextFile file;
+        TextFile file(kDefaults);
         if (!file.openOutput((inner / "NEW.TXT").string()).ok()) _exit(1);
         if (!file.write("LINE").ok()) _exit(1);
         _exit(file.close() == status::kIoError ? 0 : 2);
@@ -172,7 +175,7 @@ TEST(TextFileTest, StatusOfEveryOperation) {
     testing::OfficeFolder folder;
     folder.write("THERE.TXT", "X\r\n");
     std::string record;
-    TextFile file;
+    TextFile file(kDefaults);
     EXPECT_EQ(file.openInput("MISSING.TXT"), status::kFileMissing);
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(file.close(), status::kNotOpen);
@@ -199,9 +202,9 @@ TEST(TextFileTest, StatusOfEveryOperation) {
 TEST(TextFileTest, DeleteFile) {
     testing::OfficeFolder folder;
     folder.write("whatltr.fle", "RNOTE001.LTR\r\n");
-    EXPECT_EQ(TextFile::deleteFile("WHATLTR.FLE"), status::kSuccess);
+    EXPECT_EQ(TextFile::deleteFile("WHATLTR.FLE", kDefaults), status::kSuccess);
     EXPECT_FALSE(folder.exists("whatltr.fle"));
-    EXPECT_EQ(TextFile::deleteFile("WHATLTR.FLE"), status::kFileMissing);
+    EXPECT_EQ(TextFile::deleteFile("WHATLTR.FLE", kDefaults), status::kFileMissing);
 }
 
 }  // namespace
