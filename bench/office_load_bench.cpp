@@ -19,12 +19,14 @@
 // server, on a million clients loaded once (one COPY) and put back to their
 // first records after every run.
 //
-// One row per N: ops_s is the operations of all agents a second; then p50
+// One row per N: ops_s is the operations of all agents a second,
+// agent_cores the processors the agents kept busy on average; then p50
 // and p99 per operation in microseconds; busy counts operations that failed
 // because the file was busy (must be 0), conflicts the saves that met
 // another agent's change, lost the check's findings (must be 0).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -424,6 +426,14 @@ Findings lostOrChanged(const std::vector<AgentReport>& reports, int clients, con
     return found;
 }
 
+// The processor time of the bench's ended children (the agents).
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -471,6 +481,7 @@ void runOffice(benchmark::State& state, const Settings& settings, const OfficeRu
             children.push_back(child);
         }
         close(go[0]);
+        double agentsCpuBefore = childrenCpuSeconds();
         auto started = Clock::now();
         close(go[1]);
         if (run.meanwhile) run.meanwhile();
@@ -482,6 +493,7 @@ void runOffice(benchmark::State& state, const Settings& settings, const OfficeRu
         }
         double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         state.SetIterationTime(seconds);
+        state.counters["agent_cores"] = (childrenCpuSeconds() - agentsCpuBefore) / seconds;
 
         std::vector<AgentReport> reports(static_cast<size_t>(agents));
         for (int a = 0; a < agents; ++a)
