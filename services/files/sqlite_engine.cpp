@@ -96,16 +96,21 @@ int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr
 // How long a change waits for another session's change to finish.
 constexpr auto kBusyWait = std::chrono::seconds(5);
 
+// A wait for a lock: when it began and how long it may last.
+struct LockWait {
+    std::chrono::steady_clock::time_point began;
+    std::chrono::steady_clock::duration limit = kBusyWait;
+};
+
 // The wait for the write lock: short steps of a random length, so that the
 // sessions waiting take the lock soon after it is free and in no fixed
 // order. (SQLite's own wait grows to steps of 100 ms, so that one session
-// can lose to newcomers again and again.) `since` is when this wait began.
-int waitForTheLock(void* since, int attempt) {
-    using SteadyClock = std::chrono::steady_clock;
-    auto& began = *static_cast<SteadyClock::time_point*>(since);
-    auto now = SteadyClock::now();
-    if (attempt == 0) began = now;
-    if (now - began >= kBusyWait) return 0;
+// can lose to newcomers again and again.)
+int waitForTheLock(void* lockWait, int attempt) {
+    auto& wait = *static_cast<LockWait*>(lockWait);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) wait.began = now;
+    if (now - wait.began >= wait.limit) return 0;
     thread_local std::minstd_rand random{unsigned(::getpid())};
     std::this_thread::sleep_for(std::chrono::microseconds(50 + random() % 250));
     return 1;
@@ -115,9 +120,9 @@ int waitForTheLock(void* since, int attempt) {
 // through the write-ahead log (readers never wait for a writer, writers take
 // turns), a write is durable when it returns (the engine syncs the log after
 // each commit, see SqliteEngine::syncLog), and the last close folds the log
-// back into the file. `waitBegan` lives as long as the connection.
-int configure(sqlite3* db, std::chrono::steady_clock::time_point* waitBegan) {
-    sqlite3_busy_handler(db, waitForTheLock, waitBegan);
+// back into the file. `lockWait` lives as long as the connection.
+int configure(sqlite3* db, LockWait* lockWait) {
+    sqlite3_busy_handler(db, waitForTheLock, lockWait);
     // synchronous=NORMAL: a commit does not sync the log while it holds the
     // write lock; SQLite still syncs the log before every checkpoint, the
     // file after it, and a log's new header before the log is used again.
@@ -156,8 +161,8 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
         std::string setup = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                             ";PRAGMA user_version=" + std::to_string(layout) + ";";
         code = execute(db, setup.c_str());
-        std::chrono::steady_clock::time_point waitBegan;
-        if (code == SQLITE_OK) code = configure(db, &waitBegan);
+        LockWait lockWait;
+        if (code == SQLITE_OK) code = configure(db, &lockWait);
         if (code == SQLITE_OK)
             code = execute(db, "CREATE TABLE records(key BLOB PRIMARY KEY, record BLOB) WITHOUT ROWID");
     }
@@ -233,6 +238,7 @@ private:
         return code == SQLITE_DONE ? status::kSuccess : failed(code);
     }
     FileStatus failed(int code);
+    static int afterCommit(void* engine, sqlite3* db, const char* name, int frames);
     int syncLog();
     FileStatus madeDurable(FileStatus result);
     FileStatus refused(FileStatus status, std::string reason);
@@ -251,7 +257,9 @@ private:
     std::string reason_;
     std::shared_ptr<SessionHold> hold_;
     sqlite3* db_ = nullptr;
-    std::chrono::steady_clock::time_point waitBegan_;
+    LockWait lockWait_;
+    // The log's length in frames at this session's last checkpoint.
+    int checkpointedTo_ = 0;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* updateAsRead_ = nullptr;
@@ -318,6 +326,46 @@ FileStatus SqliteEngine::madeDurable(FileStatus result) {
     // too) reads it, but it is not known to be on the disk and a power cut
     // may take it back. It is reported as a failed save (9x), not as done.
     return code == SQLITE_OK ? result : failed(code);
+}
+
+// Checkpoints, in place of SQLite's own (a copy of the log into the file
+// after every commit once the log is 1000 frames long). SQLite starts the
+// log again from its beginning only when a writer begins while all of it is
+// in the file and no reader is in it; under steady work by many sessions
+// that moment never comes, and the log grew by 100 MB in 8 s of 16 agents,
+// every sync of it also writing its new length. So each session, after its
+// commits:
+// - copies the log into the file once 1000 frames have come since its last
+//   copy (passive: nobody waits for it, and it stops at what a reader still
+//   needs);
+// - when the log is kRestartFrames long or more, then has it started again
+//   from its beginning (a restart checkpoint): it takes the write lock,
+//   copies what the passive copy left and waits for the readers still in
+//   the log, each wait kRestartWait at most so that the saves are not held
+//   up for long; a restart that does not come now comes after a later copy.
+// The log then stays about kRestartFrames long and is written over in
+// place. SQLite syncs the log before it copies frames and the file before
+// the log starts again, so no checkpoint takes back a change.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kRestartFrames = 4096;  // 16 MB of 4 KB pages
+constexpr auto kRestartWait = std::chrono::milliseconds(10);
+
+int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int frames) {
+    auto& self = *static_cast<SqliteEngine*>(engine);
+    if (frames < self.checkpointedTo_) self.checkpointedTo_ = 0;  // another session restarted the log
+    if (frames - self.checkpointedTo_ < kCheckpointFrames) return SQLITE_OK;
+    int log = 0, copied = 0;
+    int code = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    if (code == SQLITE_BUSY) return SQLITE_OK;  // another session's checkpoint: this one's next commit tries
+    self.checkpointedTo_ = frames;
+    if (code == SQLITE_OK && log >= kRestartFrames) {
+        self.lockWait_.limit = kRestartWait;
+        (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        self.lockWait_.limit = kBusyWait;
+    }
+    // A checkpoint that could not be made leaves the log as it was: the
+    // commit stands, and the next copy tries again.
+    return SQLITE_OK;
 }
 
 int SqliteEngine::syncLog() {
@@ -441,7 +489,8 @@ FileStatus SqliteEngine::open() {
     }
 
     int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (code == SQLITE_OK) code = configure(db_, &waitBegan_);
+    if (code == SQLITE_OK) code = configure(db_, &lockWait_);
+    if (code == SQLITE_OK) sqlite3_wal_hook(db_, afterCommit, this);
     // A write lock taken and given back at once: a file this user may not
     // write is found here.
     if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE; COMMIT;");
