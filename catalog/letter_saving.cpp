@@ -6,6 +6,7 @@
 #include "services/base/office_file_names.h"
 #include "services/files/backup_copy.h"
 #include "services/files/file_names.h"
+#include "services/files/system_files.h"
 #include "services/base/fixed_text.h"
 #include "services/files/text_file.h"
 
@@ -42,7 +43,7 @@ std::optional<std::string> backupName(std::string_view letterFileName) {
 
 SaveResult saveLetter(std::string_view letterFileName, const std::vector<std::string>& lines,
                       const Settings& settings) {
-    if (isSystemFileName(letterFileName)) return SaveResult::SystemFile;
+    if (namesSystemFile(letterFileName, settings)) return SaveResult::SystemFile;
     if (fileExists(letterFileName, settings)) {
         SaveResult backup = keepAsBackup(letterFileName, settings);
         if (backup != SaveResult::Written) return backup;

@@ -109,6 +109,28 @@ TEST(LetterSaving, TheSystemsOwnFilesAreNeverWrittenOver) {
     }
 }
 
+TEST(LetterSaving, ASystemFileReachedByAnotherNameIsNeverWrittenOver) {
+    struct Case {
+        std::string_view name;
+        std::string_view link;  // a hard link of that name to the client file, if any
+    };
+    const Case cases[] = {
+        {"./SCRNCTRL  ", ""},
+        {"x/../LETTER.INF", ""},
+        {"CLIENTS.LTR ", "CLIENTS.LTR"},
+    };
+    for (const Case& c : cases) {
+        OfficeFolder office;
+        for (std::string_view file : {"MERIDOCK.DAT", "SCRNCTRL", "LETTER.INF"})
+            office.write(std::string(file), "The system's own.\r\n");
+        std::filesystem::create_directory("x");
+        if (!c.link.empty()) std::filesystem::create_hard_link("MERIDOCK.DAT", c.link);
+        EXPECT_EQ(saveLetter(c.name, {"From the catalog."}, kDefaults), SaveResult::SystemFile) << c.name;
+        for (std::string_view file : {"MERIDOCK.DAT", "SCRNCTRL", "LETTER.INF"})
+            EXPECT_EQ(office.read(std::string(file)), "The system's own.\r\n") << c.name;
+    }
+}
+
 TEST(LetterSaving, ANameThatCannotBeWrittenIsReported) {
     OfficeFolder office;
     std::filesystem::create_directory(office.path() / "FOLDER.LTR");
