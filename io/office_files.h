@@ -12,8 +12,8 @@
 namespace meridock {
 
 // The client file "MERIDOCK.DAT" and the memo file "MERIMEMO.DAT" of the
-// office folder (the current directory), held open for update for as long as
-// this object lives. A running meridock holds them the same way, so while it
+// office whose settings are given (meridock-io's: the current directory),
+// held open for update for as long as this object lives. A running meridock holds them the same way, so while it
 // runs the open fails and nothing is touched.
 class OfficeFiles {
 public:

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -416,6 +418,31 @@ TEST(Mendfile, BothFilesAreReplacedOrNeither) {
               "MERIDOCK.DAT: cannot be mended (another file of the office cannot be mended); nothing was changed.");
     EXPECT_EQ(results[1].text("MERIMEMO.DAT"),
               "MERIMEMO.DAT: cannot be mended (no free name to keep the old file under); nothing was changed.");
+    EXPECT_EQ(folderNames(folder.path()), names);
+    EXPECT_EQ(bytesOf("MERIDOCK.DAT"), clients);
+}
+
+// When the old files cannot all be kept (here the memo file has as many
+// links as the file system allows), the steps already made are undone, the
+// reason is the failed call's own, and the office is as it was.
+TEST(Mendfile, AnOldFileThatCannotBeKeptUndoesTheReplacement) {
+    testing::OfficeFolder folder;
+    makeClientFile(40);
+    smashPage("MERIDOCK.DAT", 2);
+    folder.write("MERIMEMO.DAT", std::string(9000, 'z'));
+    fs::create_directory("links");
+    int links = 0;
+    for (; links < 70000; ++links)
+        if (::link("MERIMEMO.DAT", ("links/" + std::to_string(links)).c_str()) != 0) break;
+    if (errno != EMLINK) GTEST_SKIP() << "this file system sets no limit to links";
+    std::vector<std::string> names = folderNames(folder.path());
+    std::string clients = bytesOf("MERIDOCK.DAT");
+    std::vector<MendResult> results = mendOffice(Settings::load(folder.path()));
+    EXPECT_EQ(results[0].text("MERIDOCK.DAT"),
+              "MERIDOCK.DAT: cannot be mended (the old file cannot be kept: " + std::string(std::strerror(EMLINK)) +
+                  "); nothing was changed.");
+    EXPECT_EQ(results[1].text("MERIMEMO.DAT"),
+              "MERIMEMO.DAT: cannot be mended (another file of the office cannot be mended); nothing was changed.");
     EXPECT_EQ(folderNames(folder.path()), names);
     EXPECT_EQ(bytesOf("MERIDOCK.DAT"), clients);
 }
