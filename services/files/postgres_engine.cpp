@@ -416,11 +416,11 @@ bool PostgresEngine::readyForChange(bool& fresh) {
         if (!connection_.connect()) return false;
         fresh = true;
     }
-    if (connection_.endLostBackend()) return true;
+    if (connection_.endLostBackend() && connection_.identify()) return true;
     // The connection went meanwhile, with nothing changed on it: once more.
     if (fresh || connection_.isConnected() || !connection_.connect()) return false;
     fresh = true;
-    return connection_.endLostBackend();
+    return connection_.endLostBackend() && connection_.identify();
 }
 
 FileStatus PostgresEngine::change(const Change& c) {
@@ -447,7 +447,8 @@ FileStatus PostgresEngine::change(const Change& c) {
 
     // The reply was lost with the connection: the change may have been made.
     unsettled_ = c;
-    if (fresh || !connection_.connect() || !connection_.endLostBackend()) return unreachable();
+    if (fresh || !connection_.connect() || !connection_.endLostBackend() ||
+        !connection_.identify()) return unreachable();
     std::optional<bool> there = isOnFile(c);
     if (!there) return unreachable();
     unsettled_.reset();

@@ -37,15 +37,17 @@ std::string quotedValue(std::string_view value) {
 
 // The server process of a connection, told apart from a later one with the
 // same pid by its start (in microseconds, as text: the same on every server).
+// The activity function, not the pg_stat_activity view over it: a new
+// server process answers it in half the time (no joins to plan).
 constexpr const char* kIdentity =
-    "SELECT pid, (extract(epoch FROM backend_start) * 1000000)::int8 FROM pg_stat_activity "
-    "WHERE pid = pg_backend_pid()";
+    "SELECT pid, (extract(epoch FROM backend_start) * 1000000)::int8 "
+    "FROM pg_stat_get_activity(pg_backend_pid())";
 constexpr const char* kEndBackend =
-    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1::int4 "
-    "AND (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
+    "SELECT pg_terminate_backend(pid) FROM pg_stat_get_activity($1::int4) "
+    "WHERE (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
 constexpr const char* kBackendThere =
-    "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int4 "
-    "AND (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
+    "SELECT 1 FROM pg_stat_get_activity($1::int4) "
+    "WHERE (extract(epoch FROM backend_start) * 1000000)::int8 = $2::int8";
 // How long a lost connection's process is waited for once it was told to end
 // (a commit under way finishes first).
 constexpr auto kLostBackendWait = std::chrono::seconds(5);
@@ -88,17 +90,20 @@ bool ServerConnection::connect() {
     // on the agent's screen through stderr: they are not for the agent.
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    pg_result* identity = PQexec(connection, kIdentity);
-    bool known = PQresultStatus(identity) == PGRES_TUPLES_OK && PQntuples(identity) == 1;
-    if (known) backend_ = Backend{PQgetvalue(identity, 0, 0), PQgetvalue(identity, 0, 1)};
-    reason_ = known ? "" : oneLine(PQerrorMessage(connection));
-    PQclear(identity);
-    if (!known) {
-        if (reason_.empty()) reason_ = "the server did not say which process serves the connection";
-        PQfinish(connection);
+    connection_ = connection;
+    reason_.clear();
+    return true;
+}
+
+bool ServerConnection::identify() {
+    if (backend_) return true;
+    Reply identity = execute(kIdentity);
+    if (!identity.done()) return false;
+    if (identity.rows() != 1) {
+        reason_ = "the server did not say which process serves the connection";
         return false;
     }
-    connection_ = connection;
+    backend_ = Backend{std::string(identity.bytes(0, 0)), std::string(identity.bytes(0, 1))};
     return true;
 }
 

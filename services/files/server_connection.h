@@ -61,6 +61,11 @@ class ServerConnection {
     // its statement out, or commit it. True when they are gone (or no
     // connection was lost); false, with the reason, when that is not known.
     bool endLostBackend();
+    // Learns which server process serves this connection (once a
+    // connection), so that it can be ended should the connection be lost
+    // with a change under way. Asked before the first change, not at the
+    // connect: a session that only reads never needs it.
+    bool identify();
 
     // Why the last statement or connection failed, in the server's (or
     // libpq's) words, on one line.
