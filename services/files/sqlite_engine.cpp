@@ -188,10 +188,43 @@ constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
 // good part of the next.
 constexpr int kReadAhead = 32;
 
-// The SQLite engine. Statements are prepared once at open. No transaction
-// is left open between calls, so that another session's change is never
-// held up and the log can always be folded back: a scan reads a few rows
-// ahead and ends at once.
+// The statements of the engine, each prepared at its first use in a session
+// and kept for the next ones: an open prepares only what it uses.
+enum Sql {
+    kInsert,
+    kUpdate,
+    kUpdateAsRead,
+    kRemove,
+    kRemoveAsRead,
+    kLookup,
+    kBegin,
+    kCommit,
+    kRollback,
+    kForwardFrom,  // key-order scans: from a key (>=, <=) and past a key (>, <)
+    kForwardAfter,
+    kBackwardFrom,
+    kBackwardBefore,
+    kSqlCount
+};
+constexpr const char* kSqlText[kSqlCount] = {
+    "INSERT INTO records(key, record) VALUES(?1, ?2)",
+    "UPDATE records SET record = ?2 WHERE key = ?1",
+    "UPDATE records SET record = ?2 WHERE key = ?1 AND record = ?3",
+    "DELETE FROM records WHERE key = ?1",
+    "DELETE FROM records WHERE key = ?1 AND record = ?2",
+    "SELECT record FROM records WHERE key = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key",
+    "SELECT key, record FROM records WHERE key > ?1 ORDER BY key",
+    "SELECT key, record FROM records WHERE key <= ?1 ORDER BY key DESC",
+    "SELECT key, record FROM records WHERE key < ?1 ORDER BY key DESC",
+};
+
+// The SQLite engine. No transaction is left open between calls, so that
+// another session's change is never held up and the log can always be
+// folded back: a scan reads a few rows ahead and ends at once.
 class SqliteEngine final : public RecordEngine {
 public:
     SqliteEngine(std::string name, const RecordShape& shape, const Settings& settings)
@@ -212,16 +245,13 @@ public:
     FileStatus remove(std::string_view key, std::optional<std::string_view> asRead) override;
     FileStatus changeKey(std::string_view oldKey, std::string_view asRead, std::string_view newKey,
                          std::string_view record) override;
-    FileStatus beginBatch() override { return step(begin_); }
+    FileStatus beginBatch() override { return step(kBegin); }
     FileStatus commitBatch() override {
-        FileStatus committed = step(commit_);
-        if (!committed.ok() && !sqlite3_get_autocommit(db_)) {
-            sqlite3_step(rollback_);
-            sqlite3_reset(rollback_);
-        }
+        FileStatus committed = step(kCommit);
+        if (!committed.ok() && !sqlite3_get_autocommit(db_)) rollBack();
         return madeDurable(committed);
     }
-    FileStatus cancelBatch() override { return step(rollback_); }
+    FileStatus cancelBatch() override { return step(kRollback); }
     const std::string& reason() const override { return reason_; }
 
 private:
@@ -231,10 +261,12 @@ private:
 
     // Begins, commits or cancels a batch; rows read ahead before are read
     // again after it.
-    FileStatus step(sqlite3_stmt* statement) {
+    FileStatus step(Sql which) {
         aheadCount_ = 0;
-        int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
+        sqlite3_stmt* statement = nullptr;
+        int code = prepared(which, statement);
+        if (code == SQLITE_OK) code = sqlite3_step(statement);
+        if (statement) sqlite3_reset(statement);
         return code == SQLITE_DONE ? status::kSuccess : failed(code);
     }
     FileStatus failed(int code);
@@ -242,12 +274,13 @@ private:
     int syncLog();
     FileStatus madeDurable(FileStatus result);
     FileStatus refused(FileStatus status, std::string reason);
-    int prepareAll();
+    int prepared(Sql which, sqlite3_stmt*& statement);
+    void rollBack();
     int probeEnds();
     int fetch(Direction direction, bool including, std::string_view key, int rows);
     void finalizeAll();
     std::string_view column(sqlite3_stmt* statement, int n) const;
-    int run(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second = {},
+    int run(Sql which, std::string_view first, std::optional<std::string_view> second = {},
             std::optional<std::string_view> third = {});
     FileStatus whyUnchanged(std::string_view key);
 
@@ -260,20 +293,7 @@ private:
     LockWait lockWait_;
     // The log's length in frames at this session's last checkpoint.
     int checkpointedTo_ = 0;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* update_ = nullptr;
-    sqlite3_stmt* updateAsRead_ = nullptr;
-    sqlite3_stmt* remove_ = nullptr;
-    sqlite3_stmt* removeAsRead_ = nullptr;
-    sqlite3_stmt* lookup_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
-    // Key-order scans: from a key (>=, <=) and past a key (>, <).
-    sqlite3_stmt* forwardFrom_ = nullptr;
-    sqlite3_stmt* forwardAfter_ = nullptr;
-    sqlite3_stmt* backwardFrom_ = nullptr;
-    sqlite3_stmt* backwardBefore_ = nullptr;
+    std::array<sqlite3_stmt*, kSqlCount> statements_{};
 
     // Rows read ahead in one direction, the one last returned (`current_`),
     // and whether the scan met the end of the file after the last of them.
@@ -385,50 +405,40 @@ FileStatus SqliteEngine::refused(FileStatus status, std::string reason) {
 
 void SqliteEngine::finalizeAll() {
     aheadCount_ = 0;
-    for (sqlite3_stmt** statement :
-         {&insert_, &update_, &updateAsRead_, &remove_, &removeAsRead_, &lookup_, &begin_, &commit_,
-          &rollback_, &forwardFrom_, &forwardAfter_, &backwardFrom_, &backwardBefore_}) {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
+    for (sqlite3_stmt*& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
     }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     hold_.reset();  // only once the database has let go of the file
 }
 
-int SqliteEngine::prepareAll() {
-    struct Statement {
-        sqlite3_stmt** statement;
-        const char* sql;
-    };
-    const Statement statements[] = {
-        {&insert_, "INSERT INTO records(key, record) VALUES(?1, ?2)"},
-        {&update_, "UPDATE records SET record = ?2 WHERE key = ?1"},
-        {&updateAsRead_, "UPDATE records SET record = ?2 WHERE key = ?1 AND record = ?3"},
-        {&remove_, "DELETE FROM records WHERE key = ?1"},
-        {&removeAsRead_, "DELETE FROM records WHERE key = ?1 AND record = ?2"},
-        {&lookup_, "SELECT record FROM records WHERE key = ?1"},
-        {&begin_, "BEGIN IMMEDIATE"},
-        {&commit_, "COMMIT"},
-        {&rollback_, "ROLLBACK"},
-        {&forwardFrom_, "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key"},
-        {&forwardAfter_, "SELECT key, record FROM records WHERE key > ?1 ORDER BY key"},
-        {&backwardFrom_, "SELECT key, record FROM records WHERE key <= ?1 ORDER BY key DESC"},
-        {&backwardBefore_, "SELECT key, record FROM records WHERE key < ?1 ORDER BY key DESC"},
-    };
-    for (const Statement& s : statements) {
-        int code = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
-        if (code != SQLITE_OK) return code;
-    }
-    return SQLITE_OK;
+int SqliteEngine::prepared(Sql which, sqlite3_stmt*& statement) {
+    statement = statements_[which];
+    if (statement) return SQLITE_OK;
+    int code = sqlite3_prepare_v3(db_, kSqlText[which], -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    statements_[which] = statement;
+    return code;
+}
+
+// Ends the transaction under way, keeping none of it.
+void SqliteEngine::rollBack() {
+    sqlite3_stmt* rollback = nullptr;
+    if (prepared(kRollback, rollback) != SQLITE_OK) return;
+    sqlite3_step(rollback);
+    sqlite3_reset(rollback);
 }
 
 // Reads up to `rows` rows of a scan from `key` into the rows ahead, in one
 // transaction: SQLITE_ROW when there was one, SQLITE_DONE when none.
 int SqliteEngine::fetch(Direction direction, bool including, std::string_view key, int rows) {
     bool forward = direction == Direction::Forward;
-    sqlite3_stmt* statement = forward ? (including ? forwardFrom_ : forwardAfter_)
-                                      : (including ? backwardFrom_ : backwardBefore_);
+    sqlite3_stmt* statement = nullptr;
+    int prepareCode = prepared(forward ? (including ? kForwardFrom : kForwardAfter)
+                                       : (including ? kBackwardFrom : kBackwardBefore),
+                               statement);
+    if (prepareCode != SQLITE_OK) return prepareCode;
     sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     aheadCount_ = 0;
     current_ = 0;
@@ -502,7 +512,6 @@ FileStatus SqliteEngine::open() {
         code = sqlite3_open_v2(readOnlyUri(path).c_str(), &db_,
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     }
-    if (code == SQLITE_OK) code = prepareAll();
     if (code == SQLITE_OK) code = probeEnds();
     if (code != SQLITE_OK) {
         FileStatus result = failed(code);
@@ -536,20 +545,35 @@ FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_v
     return status::kSuccess;
 }
 
-// Runs a statement with its parameters bound: the last result code.
-int SqliteEngine::run(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second,
-                      std::optional<std::string_view> third) {
+// Binds the parameters of a statement.
+void bind(sqlite3_stmt* statement, std::string_view first, std::optional<std::string_view> second,
+          std::optional<std::string_view> third) {
     sqlite3_bind_blob(statement, 1, first.data(), int(first.size()), SQLITE_STATIC);
     if (second) sqlite3_bind_blob(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
     if (third) sqlite3_bind_blob(statement, 3, third->data(), int(third->size()), SQLITE_STATIC);
-    return sqlite3_step(statement);
+}
+
+// Runs a change with its parameters bound, to its end: the last result code.
+int SqliteEngine::run(Sql which, std::string_view first, std::optional<std::string_view> second,
+                      std::optional<std::string_view> third) {
+    sqlite3_stmt* statement = nullptr;
+    int code = prepared(which, statement);
+    if (code != SQLITE_OK) return code;
+    bind(statement, first, second, third);
+    code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return code;
 }
 
 FileStatus SqliteEngine::read(std::string_view key, std::string& record) {
-    int code = run(lookup_, key);
-    if (code == SQLITE_ROW) record.assign(column(lookup_, 0));
-    sqlite3_reset(lookup_);
-    sqlite3_clear_bindings(lookup_);
+    sqlite3_stmt* lookup = nullptr;
+    int code = prepared(kLookup, lookup);
+    if (code != SQLITE_OK) return failed(code);
+    bind(lookup, key, {}, {});
+    code = sqlite3_step(lookup);
+    if (code == SQLITE_ROW) record.assign(column(lookup, 0));
+    sqlite3_reset(lookup);
+    sqlite3_clear_bindings(lookup);
     if (code == SQLITE_ROW) return status::kSuccess;
     return code == SQLITE_DONE ? status::kNoRecord : failed(code);
 }
@@ -564,8 +588,7 @@ FileStatus SqliteEngine::whyUnchanged(std::string_view key) {
 
 FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
     aheadCount_ = 0;
-    int code = run(insert_, key, record);
-    sqlite3_reset(insert_);
+    int code = run(kInsert, key, record);
     if (code == SQLITE_DONE) return madeDurable(status::kSuccess);
     if ((code & 0xFF) == SQLITE_CONSTRAINT) return status::kDuplicateKey;
     return failed(code);
@@ -574,9 +597,7 @@ FileStatus SqliteEngine::write(std::string_view key, std::string_view record) {
 FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
                                  std::optional<std::string_view> asRead) {
     aheadCount_ = 0;
-    sqlite3_stmt* statement = asRead ? updateAsRead_ : update_;
-    int code = run(statement, key, record, asRead);
-    sqlite3_reset(statement);
+    int code = run(asRead ? kUpdateAsRead : kUpdate, key, record, asRead);
     if (code != SQLITE_DONE) return failed(code);
     if (sqlite3_changes(db_) > 0) return madeDurable(status::kSuccess);
     return asRead ? whyUnchanged(key) : status::kNoRecord;
@@ -584,9 +605,7 @@ FileStatus SqliteEngine::rewrite(std::string_view key, std::string_view record,
 
 FileStatus SqliteEngine::remove(std::string_view key, std::optional<std::string_view> asRead) {
     aheadCount_ = 0;
-    sqlite3_stmt* statement = asRead ? removeAsRead_ : remove_;
-    int code = run(statement, key, asRead);
-    sqlite3_reset(statement);
+    int code = run(asRead ? kRemoveAsRead : kRemove, key, asRead);
     if (code != SQLITE_DONE) return failed(code);
     if (sqlite3_changes(db_) > 0) return madeDurable(status::kSuccess);
     return asRead ? whyUnchanged(key) : status::kNoRecord;
@@ -597,19 +616,21 @@ FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asR
     aheadCount_ = 0;
     // Inside a batch the change is a savepoint of the batch's transaction.
     const bool inBatch = !sqlite3_get_autocommit(db_);
-    int code = inBatch ? execute(db_, "SAVEPOINT change_of_key") : sqlite3_step(begin_);
-    sqlite3_reset(begin_);
-    if (code != SQLITE_DONE && code != SQLITE_OK) return failed(code);
+    if (inBatch) {
+        int code = execute(db_, "SAVEPOINT change_of_key");
+        if (code != SQLITE_OK) return failed(code);
+    } else {
+        FileStatus begun = step(kBegin);
+        if (!begun.ok()) return begun;
+    }
     FileStatus result = status::kSuccess;
-    code = run(removeAsRead_, oldKey, asRead);
-    sqlite3_reset(removeAsRead_);
+    int code = run(kRemoveAsRead, oldKey, asRead);
     if (code != SQLITE_DONE) {
         result = failed(code);
     } else if (sqlite3_changes(db_) == 0) {
         result = whyUnchanged(oldKey);
     } else {
-        code = run(insert_, newKey, record);
-        sqlite3_reset(insert_);
+        code = run(kInsert, newKey, record);
         if ((code & 0xFF) == SQLITE_CONSTRAINT) result = status::kDuplicateKey;
         else if (code != SQLITE_DONE) result = failed(code);
     }
@@ -619,15 +640,10 @@ FileStatus SqliteEngine::changeKey(std::string_view oldKey, std::string_view asR
         return result;
     }
     if (result.ok()) {
-        code = sqlite3_step(commit_);
-        sqlite3_reset(commit_);
-        if (code == SQLITE_DONE) return madeDurable(result);
-        result = failed(code);
+        result = step(kCommit);
+        if (result.ok()) return madeDurable(result);
     }
-    if (!sqlite3_get_autocommit(db_)) {
-        sqlite3_step(rollback_);
-        sqlite3_reset(rollback_);
-    }
+    if (!sqlite3_get_autocommit(db_)) rollBack();
     return result;
 }
 
