@@ -2,10 +2,16 @@
 // each step timed from the key (queued on the scripted backend) to the screen
 // model updated: PgDn, PgUp, a scroll by one line, a letter jump, and saving
 // a changed client (ENTER on the list, the change typed, ESC, ENTER at the
-// question, the durable rewrite and the list built again).
+// question, the durable rewrite and the list built again). Beside them, the
+// file work of a letter jump (start at the letter, 21 reads) through the
+// record file service and directly on SQLite holding the same file alone
+// (exclusive locking), in turns: what sharing the file costs a jump.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <random>
@@ -155,6 +161,53 @@ void letterJump(benchmark::State& state) {
     checkPages(state, b);
 }
 BENCHMARK(letterJump)->Unit(benchmark::kMicrosecond);
+
+// The letter jump's reads: start not less than the letter, then 21 rows,
+// through the service (the browse list's own file) and on a copy of the file
+// held by SQLite alone, one jump each in turns.
+void letterJumpFiles(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    fs::path copy = clientFileFolder() / "EXCLUSIVE.DB";
+    fs::copy_file(clientFileFolder() / "MERIDOCK.DAT", copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
+                     "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v3(db, "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key", -1,
+                       SQLITE_PREPARE_PERSISTENT, &scan, nullptr);
+    BrowseBench b;
+    IndexedFile& file = b.state.files.clients;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string record;
+    double service = 0, exclusive = 0;
+    size_t n = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        std::string key = padRight(std::string(1, letters[n++ % letters.size()]), client::kLength);
+        auto started = Clock::now();
+        if (file.start(IndexedFile::Relation::NotLess, key).ok())
+            for (int row = 0; row < 21 && file.readNext(record).ok(); ++row) ++rows;
+        auto between = Clock::now();
+        sqlite3_bind_blob(scan, 1, key.data(), 20, SQLITE_STATIC);
+        for (int row = 0; row < 21 && sqlite3_step(scan) == SQLITE_ROW; ++row) {
+            record.assign(static_cast<const char*>(sqlite3_column_blob(scan, 1)), size_t(sqlite3_column_bytes(scan, 1)));
+            --rows;
+        }
+        sqlite3_reset(scan);
+        service += std::chrono::duration<double, std::micro>(between - started).count();
+        exclusive += std::chrono::duration<double, std::micro>(Clock::now() - between).count();
+    }
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+    fs::remove(copy);
+    if (rows != 0) state.SkipWithError("the two sides read different rows");
+    double jumps = double(state.iterations());
+    state.counters["service_us"] = service / jumps;
+    state.counters["exclusive_us"] = exclusive / jumps;
+    state.counters["x_exclusive"] = exclusive > 0 ? service / exclusive : 0;
+}
+BENCHMARK(letterJumpFiles)->Unit(benchmark::kMicrosecond);
 
 void saveChangedClient(benchmark::State& state) {
     BrowseBench b;
