@@ -184,11 +184,9 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
 // within this time (a page of the browse list, a run reading on) come from
 // one look at the file; a read after a pause looks again.
 constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
-// Rows read ahead when reading on: a page of the browse list (21) and the
-// row after it. More rows cost every jump and page their reading and
-// copying (at 32 a letter jump's file work took 15% longer), and a page
-// read on by an agent comes after the rows' life anyway.
-constexpr int kReadAhead = 22;
+// Rows read ahead when reading on: a page of the browse list (21) and a
+// good part of the next.
+constexpr int kReadAhead = 32;
 
 // The statements of the engine, each prepared at its first use in a session
 // and kept for the next ones: an open prepares only what it uses.
