@@ -24,30 +24,22 @@
 #include "services/base/fixed_text.h"
 #include "services/files/file_hold.h"
 #include "services/files/sqlite_engine.h"
+#include "services/files/record_file_testing.h"
 #include "services/testing.h"
 #include "services/testing_server.h"
 
 namespace meridock {
 namespace {
 
+using testing::kRecordLength;
+using testing::record;
+using testing::keyOf;
+
 // Every default, for the current directory.
 const Settings kDefaults;
 
 namespace fs = std::filesystem;
 using Relation = IndexedFile::Relation;
-
-constexpr size_t kRecordLength = 260;
-
-// A client-sized record: the key padded to 20, then the body.
-std::string record(std::string_view key, std::string_view body = "") {
-    std::string out(key);
-    out.resize(20, ' ');
-    out += body;
-    out.resize(kRecordLength, ' ');
-    return out;
-}
-
-std::string keyOf(const std::string& rec) { return rec.substr(0, rec.find_last_not_of(' ', 19) + 1); }
 
 std::vector<std::string> filesIn(const fs::path& directory) {
     std::vector<std::string> names;

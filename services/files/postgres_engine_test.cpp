@@ -19,11 +19,16 @@
 #include "services/base/fixed_text.h"
 #include "services/files/indexed_file.h"
 #include "services/files/server_connection.h"
+#include "services/files/record_file_testing.h"
 #include "services/testing.h"
 #include "services/testing_server.h"
 
 namespace meridock {
 namespace {
+
+using testing::kRecordLength;
+using testing::record;
+using testing::keyOf;
 
 // Every default, for the current directory.
 const Settings kDefaults;
@@ -31,20 +36,6 @@ const Settings kDefaults;
 namespace fs = std::filesystem;
 using Relation = IndexedFile::Relation;
 using namespace std::chrono_literals;
-
-constexpr size_t kRecordLength = 260;
-
-std::string record(std::string_view key, std::string_view body = "") {
-    std::string out(key);
-    out.resize(20, ' ');
-    out += body;
-    out.resize(kRecordLength, ' ');
-    return out;
-}
-
-std::string keyOf(const std::string& rec) {
-    return rec.substr(0, rec.find_last_not_of(' ', 19) + 1);
-}
 
 // The network between the engine and the test server, as a test wants it: a
 // Unix socket in a folder of its own that passes the bytes both ways and

@@ -14,23 +14,17 @@
 
 #include "services/base/fixed_text.h"
 #include "services/files/indexed_file.h"
+#include "services/files/record_file_testing.h"
 #include "services/testing.h"
 
 namespace meridock {
 namespace {
 
+using testing::kRecordLength;
+using testing::record;
+
 // Every default, for the current directory.
 const Settings kDefaults;
-
-constexpr size_t kRecordLength = 260;
-
-std::string record(std::string_view key, std::string_view body = "") {
-    std::string out(key);
-    out.resize(20, ' ');
-    out += body;
-    out.resize(kRecordLength, ' ');
-    return out;
-}
 
 // What the log saw: 'w' a write, 's' a sync, in order.
 std::string logEvents;

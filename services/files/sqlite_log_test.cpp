@@ -15,22 +15,16 @@
 #include <vector>
 
 #include "services/files/indexed_file.h"
+#include "services/files/record_file_testing.h"
 #include "services/testing.h"
 
 namespace meridock {
 namespace {
 
+using testing::kRecordLength;
+using testing::record;
+
 namespace fs = std::filesystem;
-
-constexpr size_t kRecordLength = 260;
-
-std::string record(std::string_view key, std::string_view body = "") {
-    std::string out(key);
-    out.resize(20, ' ');
-    out += body;
-    out.resize(kRecordLength, ' ');
-    return out;
-}
 
 std::string keyNumber(int n) { return "CLIENT " + std::to_string(10000 + n); }
 
