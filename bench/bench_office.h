@@ -78,14 +78,13 @@ bool copyRecords(PGconn* server, const std::string& table, size_t count, RecordO
         rows.append(record, 0, 20);
         put(rows, uint32_t(record.size()), 4);
         rows += record;
-        if (rows.size() > (1u << 20) || n + 1 == count) {
-            if (n + 1 == count) put(rows, 0xFFFF, 2);
+        if (rows.size() > (1u << 20)) {
             if (PQputCopyData(server, rows.data(), int(rows.size())) != 1) return false;
             rows.clear();
         }
     }
-    if (count == 0) put(rows, 0xFFFF, 2);
-    if (!rows.empty() && PQputCopyData(server, rows.data(), int(rows.size())) != 1) return false;
+    put(rows, 0xFFFF, 2);
+    if (PQputCopyData(server, rows.data(), int(rows.size())) != 1) return false;
     if (PQputCopyEnd(server, nullptr) != 1) return false;
     PGresult* ended = PQgetResult(server);
     bool copied = PQresultStatus(ended) == PGRES_COMMAND_OK;
