@@ -17,6 +17,7 @@
 #include "services/base/sync_directory.h"
 #include "services/files/file_hold.h"
 #include "services/files/file_names.h"
+#include "services/files/log_sync.h"
 #include "services/files/read_only_uri.h"
 
 namespace meridock {
@@ -290,6 +291,10 @@ private:
     std::string reason_;
     std::shared_ptr<SessionHold> hold_;
     sqlite3* db_ = nullptr;
+    // The turns at syncing the log with the other sessions, joined after
+    // this session's first sync (see madeDurable).
+    std::unique_ptr<SharedLogSync> sharedSync_;
+    bool syncedOnce_ = false;
     LockWait lockWait_;
     // The log's length in frames at this session's last checkpoint.
     int checkpointedTo_ = 0;
@@ -315,16 +320,27 @@ FileStatus SqliteEngine::failed(int code) {
 
 // A change is durable before it is reported made. The commit only appends
 // the change's frames to the write-ahead log and gives the write lock back
-// (synchronous=NORMAL); then the session syncs the log itself, outside the
-// lock, so that the syncs of sessions saving at the same moment are one
-// flush of the disk instead of a queue of flushes, one behind the other.
+// (synchronous=NORMAL); then, outside the lock, the log is synced after the
+// commit: by this session, or by another session whose sync began after
+// our commit (SharedLogSync, log_sync.h), so that the sessions saving at
+// the same moment share one flush of the disk instead of each making its
+// own at once or one behind the other.
 //
 // Why one sync after the commit is enough:
 // - The log only grows between checkpoints, and a commit's frames follow
-//   those of every commit before it. A sync of the log after our commit
-//   (through SQLite's own file object, so it is the log SQLite writes, and
-//   the folder too when the log is new) puts our frames and every earlier
-//   frame on the disk; a commit of another session after ours does no harm.
+//   those of every commit before it. A sync of the log begun after our
+//   commit (through SQLite's own file object, so it is the log SQLite
+//   writes) puts our frames and every earlier frame on the disk; a commit
+//   of another session after ours does no harm.
+// - Another session's sync is of the same log: every session with the file
+//   open has the one log file open (SQLite removes it only at the last
+//   close, and the file is not replaced while sessions hold it), and its
+//   sync began after our ticket, taken once our frames were written.
+// - The folder: the first sync of each session's log object also syncs the
+//   folder that holds the log (SQLite's unix file system does so for a log
+//   it may have made). So each session's first sync is its own, and a
+//   session syncs for others only after its own first one: the log's name
+//   in the folder is on the disk before any sync is counted for another.
 // - The log is only started again from its beginning once a checkpoint has
 //   copied all of it into the file: SQLite syncs the log before it copies
 //   and the file after, and syncs the new log header before new frames go
@@ -341,7 +357,18 @@ FileStatus SqliteEngine::failed(int code) {
 // Inside a batch nothing is synced until commitBatch.
 FileStatus SqliteEngine::madeDurable(FileStatus result) {
     if (!result.ok() || !sqlite3_get_autocommit(db_)) return result;
-    int code = syncLog();
+    int code = SQLITE_OK;
+    if (sharedSync_) {
+        code = sharedSync_->durable(sharedSync_->committed(), [this] { return syncLog(); });
+    } else {
+        code = syncLog();
+        if (code == SQLITE_OK && !syncedOnce_) {
+            syncedOnce_ = true;
+            struct stat file {};
+            if (::fstat(hold_->descriptor(), &file) == 0)
+                sharedSync_ = SharedLogSync::join(sqlite3_db_filename(db_, "main"), file.st_mode & 0777);
+        }
+    }
     // A failed sync leaves the change committed: every session (this one
     // too) reads it, but it is not known to be on the disk and a power cut
     // may take it back. It is reported as a failed save (9x), not as done.
@@ -409,8 +436,12 @@ void SqliteEngine::finalizeAll() {
         sqlite3_finalize(statement);
         statement = nullptr;
     }
+    std::string path = db_ ? sqlite3_db_filename(db_, "main") : "";
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    sharedSync_.reset();
+    syncedOnce_ = false;
+    if (!path.empty()) SharedLogSync::removeIfUnused(path);
     hold_.reset();  // only once the database has let go of the file
 }
 
