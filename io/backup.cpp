@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kDatabases[] = {"MERIDOCK.DAT", "MERIMEMO.DAT"};
-constexpr std::string_view kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+constexpr std::string_view kSideSuffixes[] = {"-wal", "-shm", "-journal", "-sync"};
 // A writer holds the database for a moment at a time; the backup waits that long.
 constexpr int kBusyMilliseconds = 10000;
 

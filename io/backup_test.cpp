@@ -57,6 +57,7 @@ TEST(Backup, CopiesTheDatabasesTheConfigurationAndTheLettersButNoSubFolders) {
     office.write("RNOTE001.LTR", "Dear client,\r\n");
     office.write("RNOTE001.BAK", "Dear sir,\r\n");
     office.write(".MERIDOCK.CFG.x1Y2z3", "a save under way");
+    office.write("MERIDOCK.DAT-sync", "left by a killed session");
     fs::create_directory("PRINTOUT");
     office.write("PRINTOUT/JOB0001.PRN", "printed");
 

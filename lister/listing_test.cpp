@@ -88,8 +88,8 @@ TEST(Listing, FindsMatchingFilesAndSubdirectories) {
 
 TEST(Listing, LeavesOutTheSideFilesOfOpenDatabases) {
     testing::OfficeFolder office;
-    for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm", "MERIMEMO.DAT",
-                             "MERIMEMO.DAT-journal", "NOTES-wal", "-wal"})
+    for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm", "MERIDOCK.DAT-sync",
+                             "MERIMEMO.DAT", "MERIMEMO.DAT-journal", "NOTES-wal", "-wal"})
         office.write(name, "x");
     std::vector<std::string> names = namesOf(makeListing(findEntries(office.path(), "*.*")).entries);
     // A file that only looks like a side file, with nothing beside it, is shown.

@@ -37,7 +37,7 @@ constexpr const char* kWorkFolder = "MENDFILE.WRK";  // copies while checking
 // The fresh files until they take the files' names, one for each office file.
 constexpr const char* kFreshNames[] = {"MENDFILE.NW1", "MENDFILE.NW2"};
 // Side files of a database that belong with it when it is kept aside.
-constexpr const char* kSideFiles[] = {"-wal", "-shm"};
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-sync"};
 
 // The layout code the record file service keeps in the header's user version.
 int32_t layoutCode(const IndexedFileShape& shape) {

@@ -189,6 +189,8 @@ TEST(Mendfile, DamagedPagesLoseOnlyTheirOwnRecords) {
         while (read.ok()) read = file.readNext(record);
         EXPECT_EQ(read.text()[0], '9');
     }
+    // A killed session's turns at syncing the log go with the damaged file.
+    folder.write("MERIDOCK.DAT-sync", "left by a killed session");
 
     MendResult result = mendFile(folder.path(), kClients);
     EXPECT_EQ(result.outcome, Outcome::Mended);
@@ -200,7 +202,8 @@ TEST(Mendfile, DamagedPagesLoseOnlyTheirOwnRecords) {
                   " records saved into a new MERIDOCK.DAT, 3 pages could not be read; the damaged "
                   "file is kept as MERIDOCK.BAD.");
     EXPECT_EQ(bytesOf("MERIDOCK.BAD"), damaged);
-    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"MERIDOCK.BAD", "MERIDOCK.DAT"}));
+    EXPECT_EQ(folderNames(folder.path()),
+              (std::vector<std::string>{"MERIDOCK.BAD", "MERIDOCK.BAD-sync", "MERIDOCK.DAT"}));
 
     // The fresh file opens as meridock opens it, every record in it as it was.
     auto [opened, mended] = readBack(kClients);
