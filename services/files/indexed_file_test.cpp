@@ -651,7 +651,7 @@ TEST_F(SqliteFileTest, FilesMadeHereBelongToTheFolderGroup) {
         IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength);
         ASSERT_EQ(file.openUpdate(), status::kCreated);
         ASSERT_EQ(file.write(record("A")), status::kSuccess);
-        for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm"}) {
+        for (const char* name : {"MERIDOCK.DAT", "MERIDOCK.DAT-wal", "MERIDOCK.DAT-shm", "MERIDOCK.DAT-sync"}) {
             SCOPED_TRACE(name);
             struct stat info {};
             ASSERT_EQ(stat(name, &info), 0);

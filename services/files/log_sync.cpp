@@ -89,14 +89,19 @@ std::unique_ptr<SharedLogSync> SharedLogSync::join(const fs::path& database, mod
             continue;
         }
         // A file too short for the counters, or not one of ours, is written
-        // afresh: the mapping never reaches past the end of the file.
-        if (!lockBefore(fd, F_WRLCK, kTurnByte, Clock::now() + kTurnWait)) return giveUp();
-        Counters found{};
-        bool sound = ::pread(fd, &found, sizeof found, 0) == ssize_t(sizeof found) && found.magic == kMagic;
-        const Counters fresh{kMagic, 0, 0, {}};
-        bool ready = sound || ::pwrite(fd, &fresh, sizeof fresh, 0) == ssize_t(sizeof fresh);
-        void* mapped = ready ? ::mmap(nullptr, sizeof(Counters), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-        tryLock(fd, F_UNLCK, kTurnByte);
+        // afresh in a turn: the mapping never reaches past the end of the file.
+        auto sound = [fd] {
+            Counters found{};
+            return ::pread(fd, &found, sizeof found, 0) == ssize_t(sizeof found) && found.magic == kMagic;
+        };
+        if (!sound()) {
+            if (!lockBefore(fd, F_WRLCK, kTurnByte, Clock::now() + kTurnWait)) return giveUp();
+            const Counters fresh{kMagic, 0, 0, {}};
+            bool written = sound() || ::pwrite(fd, &fresh, sizeof fresh, 0) == ssize_t(sizeof fresh);
+            tryLock(fd, F_UNLCK, kTurnByte);
+            if (!written) return giveUp();
+        }
+        void* mapped = ::mmap(nullptr, sizeof(Counters), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped == MAP_FAILED) return giveUp();
         return std::unique_ptr<SharedLogSync>(new SharedLogSync(fd, static_cast<Counters*>(mapped)));
     }

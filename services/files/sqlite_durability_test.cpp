@@ -1,16 +1,22 @@
 // When a change of the SQLite engine is reported made, the write-ahead log
-// has been synced after the last frame written into it; a sync that fails is
-// a failed change. The disk is watched through a file system layer put in
+// has been synced after the last frame written into it (by this session or,
+// for sessions saving at once, another one); a sync that fails is a failed
+// change. The disk is watched through a file system layer put in
 // front of SQLite's own for the test: it notes every write and sync of a
 // "-wal" file, and can make the syncs fail.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "services/base/fixed_text.h"
 #include "services/files/indexed_file.h"
@@ -30,6 +36,22 @@ const Settings kDefaults;
 std::string logEvents;
 bool failLogSyncs = false;
 
+// With sessions in several threads: what the log saw and what they
+// reported, in one order, each with its thread: 'w' a write of the log, 'b'
+// and 'e' the beginning and the end of a sync, 'r' a change reported made.
+struct Event {
+    char kind;
+    std::thread::id thread;
+};
+std::atomic<bool> watchingThreads = false;
+std::mutex threadEventsMutex;
+std::vector<Event> threadEvents;
+
+void note(char kind) {
+    std::lock_guard<std::mutex> lock(threadEventsMutex);
+    threadEvents.push_back({kind, std::this_thread::get_id()});
+}
+
 // A file of the watching layer: the real file follows it in the same block.
 struct WatchedFile {
     sqlite3_file base;
@@ -45,11 +67,18 @@ int watchedRead(sqlite3_file* f, void* to, int amount, sqlite3_int64 offset) {
     return real(f)->pMethods->xRead(real(f), to, amount, offset);
 }
 int watchedWrite(sqlite3_file* f, const void* from, int amount, sqlite3_int64 offset) {
-    if (watched(f)->isLog) logEvents += 'w';
+    if (watched(f)->isLog && watchingThreads) note('w');
+    else if (watched(f)->isLog) logEvents += 'w';
     return real(f)->pMethods->xWrite(real(f), from, amount, offset);
 }
 int watchedTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
 int watchedSync(sqlite3_file* f, int flags) {
+    if (watched(f)->isLog && watchingThreads) {
+        note('b');
+        int code = real(f)->pMethods->xSync(real(f), flags);
+        if (code == SQLITE_OK) note('e');
+        return code;
+    }
     if (watched(f)->isLog) {
         if (failLogSyncs) return SQLITE_IOERR_FSYNC;
         logEvents += 's';
@@ -236,6 +265,66 @@ TEST_F(SqliteDurabilityTest, AChangeThatStoresNothingKeepsItsStatus) {
     EXPECT_EQ(file.write(record("A", "again")), status::kDuplicateKey);
     EXPECT_EQ(file.rewrite(record("A", "changed"), record("A", "not as read")), status::kChangedMeanwhile);
     EXPECT_EQ(file.deleteRecord(record("Q")), status::kNoRecord);
+}
+
+// Sessions saving at once, each in a thread of its own: every change is
+// reported made only after a sync of the log that began after the change's
+// last write into the log and ended, whichever session made it.
+TEST_F(SqliteDurabilityTest, ChangesOfSessionsSavingAtOnceAreReportedOnlyAfterASyncBegunAfterThem) {
+    constexpr int kSessions = 4, kChangesEach = 150;
+    threadEvents.clear();
+    watchingThreads = true;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> sessions;
+    for (int n = 0; n < kSessions; ++n)
+        sessions.emplace_back([n, &failures] {
+            IndexedFile mine("MERIDOCK.DAT", kDefaults, kRecordLength);
+            if (!mine.openUpdate().ok()) return void(++failures);
+            std::string key = "S" + std::to_string(n);
+            for (int change = 0; change <= kChangesEach; ++change) {
+                std::string changed = record(key, std::to_string(change));
+                FileStatus made = change == 0 ? mine.write(changed) : mine.rewrite(changed);
+                if (made.ok()) note('r');
+                else ++failures;
+            }
+            if (!mine.close().ok()) ++failures;
+        });
+    for (std::thread& session : sessions) session.join();
+    watchingThreads = false;
+    EXPECT_EQ(failures, 0);
+
+    struct Sync {
+        size_t began, ended;
+        std::thread::id thread;
+    };
+    std::vector<Sync> syncs;
+    std::map<std::thread::id, size_t> begun;
+    for (size_t at = 0; at < threadEvents.size(); ++at) {
+        const Event& event = threadEvents[at];
+        if (event.kind == 'b') begun[event.thread] = at;
+        if (event.kind == 'e') syncs.push_back({begun[event.thread], at, event.thread});
+    }
+    int reported = 0, unsynced = 0, byAnother = 0;
+    std::map<std::thread::id, size_t> lastWrite;
+    for (size_t at = 0; at < threadEvents.size(); ++at) {
+        const Event& event = threadEvents[at];
+        if (event.kind == 'w') lastWrite[event.thread] = at;
+        if (event.kind != 'r') continue;
+        ++reported;
+        ASSERT_TRUE(lastWrite.count(event.thread)) << "a change reported made wrote no log";
+        size_t wrote = lastWrite[event.thread];
+        bool synced = false, ownSync = false;
+        for (const Sync& sync : syncs) {
+            if (sync.began <= wrote || sync.ended >= at) continue;
+            synced = true;
+            ownSync = ownSync || sync.thread == event.thread;
+        }
+        if (!synced) ++unsynced;
+        if (synced && !ownSync) ++byAnother;
+    }
+    EXPECT_EQ(reported, kSessions * (kChangesEach + 1));
+    EXPECT_EQ(unsynced, 0);
+    RecordProperty("changes_covered_by_another_session", byAnother);
 }
 
 }  // namespace
