@@ -345,7 +345,9 @@ FileStatus SqliteEngine::failed(int code) {
 //   copied all of it into the file: SQLite syncs the log before it copies
 //   and the file after, and syncs the new log header before new frames go
 //   over old ones. A change whose frames were written over is in the synced
-//   file by then.
+//   file by then, before any session's sync that covers it has ended; the
+//   log's restart (its new header and the frames after it) happens in a
+//   commit, so a sync begun after that commit covers it as any other.
 // - Recovery after a power cut keeps the frames up to the last whole commit
 //   whose checksums (chained from the log header) hold, so an unsynced
 //   commit of another session after ours cannot take ours with it.
