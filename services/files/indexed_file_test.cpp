@@ -380,6 +380,45 @@ TEST_P(RecordFileTest, PositionAfterStartsAndReads) {
     }
 }
 
+// Runs of every length one after the other (a lookup, a page, a long run
+// of pages, forward and back): each reads exactly the records from its
+// start on, whatever the run before it read.
+TEST_P(RecordFileTest, RunsOfAnyLengthReadTheRecordsInOrder) {
+    const std::string name = "RUNS.DAT";
+    {
+        IndexedFile file(name, kDefaults, kRecordLength, 0, 20, engine());
+        ASSERT_TRUE(file.openUpdate().ok());
+        ASSERT_EQ(file.beginBatch(), status::kSuccess);
+        for (int n = 0; n < 1000; ++n) ASSERT_EQ(file.write(record("K" + std::to_string(1000 + n))), status::kSuccess);
+        ASSERT_EQ(file.commitBatch(), status::kSuccess);
+    }
+    struct Run {
+        int from;  // the first key's number, the start not less than it
+        int reads;
+        bool forward;
+    };
+    const Run runs[] = {{1500, 1, true},  {1100, 21, true}, {1300, 21, true}, {1200, 2, true},
+                        {1010, 600, true}, {1900, 21, true}, {1990, 30, true}, {1400, 21, true},
+                        {1800, 21, false}, {1700, 300, false}, {1050, 21, true}, {1020, 1, false}};
+    IndexedFile file(name, kDefaults, kRecordLength, 0, 20, engine());
+    ASSERT_TRUE(file.openUpdate().ok());
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::to_string(run.from) + (run.forward ? " forward " : " back ") + std::to_string(run.reads));
+        Relation relation = run.forward ? Relation::NotLess : Relation::Less;
+        ASSERT_EQ(file.start(relation, record("K" + std::to_string(run.forward ? run.from : run.from + 1))),
+                  status::kSuccess);
+        std::string read, rec;
+        for (int n = 0; n < run.reads && (run.forward ? file.readNext(rec) : file.readPrevious(rec)).ok(); ++n)
+            read += keyOf(rec) + " ";
+        std::string expected;
+        for (int n = 0; n < run.reads; ++n) {
+            int number = run.forward ? run.from + n : run.from - n;
+            if (number >= 1000 && number < 2000) expected += "K" + std::to_string(number) + " ";
+        }
+        EXPECT_EQ(read, expected);
+    }
+}
+
 TEST_P(RecordFileTest, RewriteAndDeleteChangeOnlyTheirRecord) {
     fill({"A", "B", "C"});
     IndexedFile file("MERIDOCK.DAT", kDefaults, kRecordLength, 0, 20, engine());
@@ -759,6 +798,32 @@ TEST_F(SqliteFileTest, DamagedPageGivesAFailingReadNotACrash) {
     while ((read = file.readNext(rec)).ok()) ++count;
     EXPECT_EQ(read.first(), '9') << read.text() << " after " << count;
     EXPECT_TRUE(file.isOpen());
+}
+
+// A run reading on at speed has many rows read ahead; after a pause the
+// next read shows another session's change to one of them.
+TEST_F(SqliteFileTest, AfterAPauseReadingOnShowsAChangeToTheRowsReadAhead) {
+    IndexedFile reader("MERIDOCK.DAT", kDefaults, kRecordLength);
+    IndexedFile writer("MERIDOCK.DAT", kDefaults, kRecordLength);
+    ASSERT_TRUE(reader.openUpdate().ok());
+    ASSERT_TRUE(writer.openUpdate().ok());
+    ASSERT_EQ(writer.beginBatch(), status::kSuccess);
+    for (int n = 0; n < 1000; ++n) ASSERT_EQ(writer.write(record("K" + std::to_string(1000 + n))), status::kSuccess);
+    ASSERT_EQ(writer.commitBatch(), status::kSuccess);
+
+    std::string rec;
+    ASSERT_EQ(reader.start(Relation::NotLess, record("")), status::kSuccess);
+    for (int n = 0; n < 300; ++n) ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+    ASSERT_EQ(keyOf(rec), "K1299");
+    ASSERT_EQ(writer.rewrite(record("K1400", "changed")), status::kSuccess);
+    ASSERT_EQ(writer.deleteRecord(record("K1401")), status::kSuccess);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    for (int n = 0; n < 101; ++n) ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+    EXPECT_EQ(keyOf(rec), "K1400");
+    EXPECT_EQ(trimRight(rec.substr(20)), "changed");
+    ASSERT_EQ(reader.readNext(rec), status::kSuccess);
+    EXPECT_EQ(keyOf(rec), "K1402");
 }
 
 TEST_F(SqliteFileTest, ClosedFileIsOneFileAtRest) {

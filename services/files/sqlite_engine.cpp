@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -185,9 +186,15 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
 // within this time (a page of the browse list, a run reading on) come from
 // one look at the file; a read after a pause looks again.
 constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
-// Rows read ahead when reading on: a page of the browse list (21) and a
-// good part of the next.
+// Rows read ahead. A run is a start and the reads on from it (a lookup, a
+// letter jump and its page, a long run of pages). A start reads as many rows
+// as the run before it returned, at most kReadAhead: a lookup one row, a
+// jump after a jump its page. Reading on past the rows ahead reads
+// kReadAhead rows after a pause, and twice the last look (at most
+// kMostAhead) while the reads follow each other at once, so that paging
+// through the file comes from a few looks.
 constexpr int kReadAhead = 32;
+constexpr int kMostAhead = 256;
 
 // The statements of the engine, each prepared at its first use in a session
 // and kept for the next ones: an open prepares only what it uses.
@@ -309,8 +316,14 @@ private:
     bool aheadToEnd_ = false;
     Direction aheadDirection_ = Direction::Forward;
     std::chrono::steady_clock::time_point aheadRead_;
-    // Whether the last scan was read on past its first row.
-    bool readOn_ = false;
+    // The rows the last look at the file asked for.
+    int asked_ = 0;
+    // The run under way: the rows it returned, and whether it met the end
+    // of the file (a run cut short there says nothing of the next one).
+    int runRows_ = 0;
+    bool runAtEnd_ = false;
+    // The rows the next start reads: the length of the last whole run.
+    int startRows_ = 1;
 };
 
 FileStatus SqliteEngine::failed(int code) {
@@ -476,6 +489,7 @@ int SqliteEngine::fetch(Direction direction, bool including, std::string_view ke
     aheadCount_ = 0;
     current_ = 0;
     aheadDirection_ = direction;
+    asked_ = rows;
     int code = SQLITE_DONE;
     while (int(aheadCount_) < rows && (code = sqlite3_step(statement)) == SQLITE_ROW) {
         if (ahead_.size() <= aheadCount_) ahead_.emplace_back();
@@ -557,21 +571,31 @@ FileStatus SqliteEngine::open() {
 FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_view key,
                               std::string& foundKey, std::string& record) {
     // From the rows ahead when the read is on the row last returned or the
-    // one after it, else a new scan: a few rows when reading on, or when the
-    // last scan was read on (the next page of a list), else one (a lookup).
+    // one after it, else a new look at the file (see kReadAhead for how many
+    // rows it reads).
     bool onCurrent = aheadCount_ > 0 && aheadDirection_ == direction && ahead_[current_].key == key;
     bool readingOn = onCurrent && !including;
     bool fresh = onCurrent && std::chrono::steady_clock::now() - aheadRead_ < kReadAheadLife;
-    if (readingOn) readOn_ = true;
-    if (fresh && readingOn && current_ + 1 == aheadCount_ && aheadToEnd_) return status::kEndOfFile;
+    if (!onCurrent) {  // a new run
+        if (!runAtEnd_) startRows_ = std::clamp(runRows_, 1, kReadAhead);
+        runRows_ = 0;
+        runAtEnd_ = false;
+    }
+    if (fresh && readingOn && current_ + 1 == aheadCount_ && aheadToEnd_) {
+        runAtEnd_ = true;
+        return status::kEndOfFile;
+    }
     if (fresh && (including || current_ + 1 < aheadCount_)) {
         if (readingOn) ++current_;
     } else {
-        int rows = readingOn || readOn_ ? kReadAhead : 1;
-        if (!readingOn) readOn_ = false;
+        int rows = !readingOn ? startRows_
+                   : fresh    ? std::min(kMostAhead, std::max(kReadAhead, 2 * asked_))
+                              : kReadAhead;
         int code = fetch(direction, including, key, rows);
+        if (code == SQLITE_DONE) runAtEnd_ = true;
         if (code != SQLITE_ROW) return code == SQLITE_DONE ? status::kEndOfFile : failed(code);
     }
+    if (!onCurrent || readingOn) ++runRows_;
     const Row& row = ahead_[current_];
     foundKey.assign(row.key);
     record.assign(row.record);
