@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -186,6 +187,14 @@ FileStatus createFile(const fs::path& path, int32_t layout) {
 // within this time (a page of the browse list, a run reading on) come from
 // one look at the file; a read after a pause looks again.
 constexpr auto kReadAheadLife = std::chrono::milliseconds(10);
+// The time the rows ahead are checked by, at every read: the coarse clock,
+// which moves by a tick of a few milliseconds but costs a third of the fine
+// one.
+std::chrono::nanoseconds readAheadClock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 // Rows read ahead. A run is a start and the reads on from it (a lookup, a
 // letter jump and its page, a long run of pages). A start reads as many rows
 // as the run before it returned, at most kReadAhead: a lookup one row, a
@@ -315,7 +324,7 @@ private:
     size_t current_ = 0;
     bool aheadToEnd_ = false;
     Direction aheadDirection_ = Direction::Forward;
-    std::chrono::steady_clock::time_point aheadRead_;
+    std::chrono::nanoseconds aheadRead_{};
     // The rows the last look at the file asked for.
     int asked_ = 0;
     // The run under way: the rows it returned, and whether it met the end
@@ -485,7 +494,7 @@ int SqliteEngine::fetch(Direction direction, bool including, std::string_view ke
                                        : (including ? kBackwardFrom : kBackwardBefore),
                                statement);
     if (prepareCode != SQLITE_OK) return prepareCode;
-    sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 1, key.data(), int(key.size()), SQLITE_STATIC);  // rebound at every scan
     aheadCount_ = 0;
     current_ = 0;
     aheadDirection_ = direction;
@@ -499,7 +508,7 @@ int SqliteEngine::fetch(Direction direction, bool including, std::string_view ke
     }
     sqlite3_reset(statement);
     aheadToEnd_ = code == SQLITE_DONE;
-    aheadRead_ = std::chrono::steady_clock::now();
+    aheadRead_ = readAheadClock();
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         aheadCount_ = 0;
         return code;
@@ -548,18 +557,23 @@ FileStatus SqliteEngine::open() {
     int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code == SQLITE_OK) code = configure(db_, &lockWait_);
     if (code == SQLITE_OK) sqlite3_wal_hook(db_, afterCommit, this);
-    // A write lock taken and given back at once: a file this user may not
-    // write is found here.
-    if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE; COMMIT;");
-    if (statusFor(code) == status::kIoError && !fs::exists(path.string() + "-wal", error)) {
+    // A write lock taken and given back: a file this user may not write is
+    // found here. The check of both ends is read in the same transaction, so
+    // that the open looks at the log once.
+    if (code == SQLITE_OK) code = execute(db_, "BEGIN IMMEDIATE");
+    if (code == SQLITE_OK) {
+        code = probeEnds();
+        int ended = execute(db_, code == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+        if (code == SQLITE_OK) code = ended;
+    } else if (statusFor(code) == status::kIoError && !fs::exists(path.string() + "-wal", error)) {
         // The folder or the file may not be written: the records can still
         // be read, and every write, rewrite and delete fails with "90".
         sqlite3_close(db_);
         db_ = nullptr;
         code = sqlite3_open_v2(readOnlyUri(path).c_str(), &db_,
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (code == SQLITE_OK) code = probeEnds();
     }
-    if (code == SQLITE_OK) code = probeEnds();
     if (code != SQLITE_OK) {
         FileStatus result = failed(code);
         finalizeAll();
@@ -575,7 +589,7 @@ FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_v
     // rows it reads).
     bool onCurrent = aheadCount_ > 0 && aheadDirection_ == direction && ahead_[current_].key == key;
     bool readingOn = onCurrent && !including;
-    bool fresh = onCurrent && std::chrono::steady_clock::now() - aheadRead_ < kReadAheadLife;
+    bool fresh = onCurrent && readAheadClock() - aheadRead_ < kReadAheadLife;
     if (!onCurrent) {  // a new run
         if (!runAtEnd_) startRows_ = std::clamp(runRows_, 1, kReadAhead);
         runRows_ = 0;
