@@ -4,8 +4,10 @@
 // a changed client (ENTER on the list, the change typed, ESC, ENTER at the
 // question, the durable rewrite and the list built again). Beside them, the
 // file work of a letter jump (start at the letter, 21 reads) through the
-// record file service and directly on SQLite holding the same file alone
-// (exclusive locking), in turns: what sharing the file costs a jump.
+// record file service, directly on SQLite sharing a copy of the file as the
+// service shares it (write-ahead log, a memory map, a transaction a look)
+// and directly on SQLite holding another copy alone (exclusive locking), in
+// turns: what sharing the file costs a jump, and what the service adds.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -163,49 +165,68 @@ void letterJump(benchmark::State& state) {
 BENCHMARK(letterJump)->Unit(benchmark::kMicrosecond);
 
 // The letter jump's reads: start not less than the letter, then 21 rows,
-// through the service (the browse list's own file) and on a copy of the file
-// held by SQLite alone, one jump each in turns.
+// through the service (the browse list's own file), on a copy of the file
+// shared as the service shares it and on a copy held by SQLite alone, one
+// jump each in turns.
 void letterJumpFiles(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    fs::path copy = clientFileFolder() / "EXCLUSIVE.DB";
-    fs::copy_file(clientFileFolder() / "MERIDOCK.DAT", copy, fs::copy_options::overwrite_existing);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
-                     "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* scan = nullptr;
-    sqlite3_prepare_v3(db, "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key", -1,
-                       SQLITE_PREPARE_PERSISTENT, &scan, nullptr);
+    struct Raw {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* scan = nullptr;
+        fs::path copy;
+        Raw(const char* name, const char* pragmas) : copy(clientFileFolder() / name) {
+            fs::copy_file(clientFileFolder() / "MERIDOCK.DAT", copy, fs::copy_options::overwrite_existing);
+            sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr);
+            sqlite3_prepare_v3(db, "SELECT key, record FROM records WHERE key >= ?1 ORDER BY key", -1,
+                               SQLITE_PREPARE_PERSISTENT, &scan, nullptr);
+        }
+        ~Raw() {
+            sqlite3_finalize(scan);
+            sqlite3_close(db);
+            fs::remove(copy);
+        }
+        int jump(const std::string& key, std::string& record) {
+            int rows = 0;
+            sqlite3_bind_blob(scan, 1, key.data(), 20, SQLITE_STATIC);
+            for (; rows < 21 && sqlite3_step(scan) == SQLITE_ROW; ++rows)
+                record.assign(static_cast<const char*>(sqlite3_column_blob(scan, 1)),
+                              size_t(sqlite3_column_bytes(scan, 1)));
+            sqlite3_reset(scan);
+            return rows;
+        }
+    };
+    Raw shared("SHARED.DB", "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824;"
+                            "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE; COMMIT;");
+    Raw exclusive("EXCLUSIVE.DB", "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"
+                                  "PRAGMA journal_mode=WAL;");
     BrowseBench b;
     IndexedFile& file = b.state.files.clients;
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string record;
-    double service = 0, exclusive = 0;
+    double service = 0, sharedTime = 0, exclusiveTime = 0;
     size_t n = 0;
     int rows = 0;
     for (auto _ : state) {
         std::string key = padRight(std::string(1, letters[n++ % letters.size()]), client::kLength);
         auto started = Clock::now();
         if (file.start(IndexedFile::Relation::NotLess, key).ok())
-            for (int row = 0; row < 21 && file.readNext(record).ok(); ++row) ++rows;
-        auto between = Clock::now();
-        sqlite3_bind_blob(scan, 1, key.data(), 20, SQLITE_STATIC);
-        for (int row = 0; row < 21 && sqlite3_step(scan) == SQLITE_ROW; ++row) {
-            record.assign(static_cast<const char*>(sqlite3_column_blob(scan, 1)), size_t(sqlite3_column_bytes(scan, 1)));
-            --rows;
-        }
-        sqlite3_reset(scan);
-        service += std::chrono::duration<double, std::micro>(between - started).count();
-        exclusive += std::chrono::duration<double, std::micro>(Clock::now() - between).count();
+            for (int row = 0; row < 21 && file.readNext(record).ok(); ++row) rows += 2;
+        auto served = Clock::now();
+        rows -= shared.jump(key, record);
+        auto sharedDone = Clock::now();
+        rows -= exclusive.jump(key, record);
+        service += std::chrono::duration<double, std::micro>(served - started).count();
+        sharedTime += std::chrono::duration<double, std::micro>(sharedDone - served).count();
+        exclusiveTime += std::chrono::duration<double, std::micro>(Clock::now() - sharedDone).count();
     }
-    sqlite3_finalize(scan);
-    sqlite3_close(db);
-    fs::remove(copy);
-    if (rows != 0) state.SkipWithError("the two sides read different rows");
+    if (rows != 0) state.SkipWithError("the sides read different rows");
     double jumps = double(state.iterations());
     state.counters["service_us"] = service / jumps;
-    state.counters["exclusive_us"] = exclusive / jumps;
-    state.counters["x_exclusive"] = exclusive > 0 ? service / exclusive : 0;
+    state.counters["shared_us"] = sharedTime / jumps;
+    state.counters["exclusive_us"] = exclusiveTime / jumps;
+    state.counters["x_shared"] = sharedTime > 0 ? service / sharedTime : 0;
+    state.counters["x_exclusive"] = exclusiveTime > 0 ? service / exclusiveTime : 0;
 }
 BENCHMARK(letterJumpFiles)->Unit(benchmark::kMicrosecond);
 
