@@ -129,12 +129,9 @@ int configure(sqlite3* db, LockWait* lockWait) {
     // synchronous=NORMAL: a commit does not sync the log while it holds the
     // write lock; SQLite still syncs the log before every checkpoint, the
     // file after it, and a log's new header before the log is used again.
-    // Pages are read through a memory map: another session's commit empties
-    // this session's page cache, and a mapped page costs no read to get back.
     int code = execute(db,
                        "PRAGMA synchronous=NORMAL;"
-                       "PRAGMA cache_size=-16384;"
-                       "PRAGMA mmap_size=1073741824;");
+                       "PRAGMA cache_size=-16384;");
     if (code != SQLITE_OK) return code;
     sqlite3_stmt* mode = nullptr;
     code = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
@@ -146,6 +143,13 @@ int configure(sqlite3* db, LockWait* lockWait) {
     if (code != SQLITE_ROW) return code;
     return wal ? SQLITE_OK : SQLITE_READONLY;
 }
+
+// Pages are read through a memory map from here on: another session's
+// commit empties this session's page cache, and a mapped page costs no read
+// to get back. The check of both ends at open reads before it: the map is
+// made and its pages come in at the first read that needs them, and the
+// ends' pages, seldom read again, cost a read each instead.
+int mapFile(sqlite3* db) { return execute(db, "PRAGMA mmap_size=1073741824;"); }
 
 // A new file is built under a temporary name and linked into place whole, so
 // a file under the real name is always a complete one of ours.
@@ -574,6 +578,7 @@ FileStatus SqliteEngine::open() {
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         if (code == SQLITE_OK) code = probeEnds();
     }
+    if (code == SQLITE_OK) code = mapFile(db_);
     if (code != SQLITE_OK) {
         FileStatus result = failed(code);
         finalizeAll();
