@@ -418,12 +418,25 @@ FileStatus SqliteEngine::madeDurable(FileStatus result) {
 //   copies what the passive copy left and waits for the readers still in
 //   the log, each wait kRestartWait at most so that the saves are not held
 //   up for long; a restart that does not come now comes after a later copy.
+//   Before it the session syncs the file itself, outside the lock: a passive
+//   copy that stops short of the log's end leaves the file unsynced, so the
+//   restart's own sync of the file wrote every page copied since the last
+//   restart, with the write lock held (50-60 ms in which no session could
+//   save, under 16 agents); now it finds little left to write.
 // The log then stays about kRestartFrames long and is written over in
 // place. SQLite syncs the log before it copies frames and the file before
 // the log starts again, so no checkpoint takes back a change.
 constexpr int kCheckpointFrames = 1000;
 constexpr int kRestartFrames = 4096;  // 16 MB of 4 KB pages
 constexpr auto kRestartWait = std::chrono::milliseconds(10);
+
+// The file's pages that checkpoints have copied, put on the disk through
+// SQLite's own file object (no descriptor of the file is opened or closed).
+void syncDatabase(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
+        (void)file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+}
 
 int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int frames) {
     auto& self = *static_cast<SqliteEngine*>(engine);
@@ -434,6 +447,7 @@ int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int f
     if (code == SQLITE_BUSY) return SQLITE_OK;  // another session's checkpoint: this one's next commit tries
     self.checkpointedTo_ = frames;
     if (code == SQLITE_OK && log >= kRestartFrames) {
+        syncDatabase(db);
         self.lockWait_.limit = kRestartWait;
         (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
         self.lockWait_.limit = kBusyWait;
