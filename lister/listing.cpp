@@ -15,9 +15,9 @@ uint64_t addWithoutWrap(uint64_t a, uint64_t b) {
 }
 
 // The files a database keeps beside itself while it is open (its log, its
-// shared memory, its journal, the sessions' turns at syncing the log) come and go with the sessions and are no
-// letters: they are left out wherever the database they belong to is beside
-// them.
+// shared memory, its journal, the sessions' turns at syncing the log) come
+// and go with the sessions and are no letters: they are left out wherever
+// the database they belong to is beside them.
 constexpr std::string_view kDatabaseSideSuffixes[] = {"-wal", "-shm", "-journal", "-sync"};
 
 bool isDatabaseSideFile(const std::filesystem::path& path) {

@@ -36,7 +36,8 @@ Listing makeListing(std::vector<ListingEntry> found);
 // dos_match.h): subdirectories and regular files, symbolic links followed.
 // Names beginning with "." (hidden on this system, "." and ".."), the side
 // files of a database beside them (NAME-wal, NAME-shm, NAME-journal,
-// NAME-sync next to NAME) and other kinds of entry are left out. A directory that cannot be read gives none.
+// NAME-sync next to NAME) and other kinds of entry are left out. A
+// directory that cannot be read gives none.
 std::vector<ListingEntry> findEntries(const std::filesystem::path& directory,
                                       std::string_view namePattern);
 
