@@ -96,6 +96,18 @@ FileStatus checkHeader(int fd, const fs::path& path, int32_t layout) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Puts the database (SQLITE_FCNTL_FILE_POINTER) or its log
+// (SQLITE_FCNTL_JOURNAL_POINTER) on the disk through SQLite's own file
+// object, so that no descriptor of the file is opened or closed. A file that
+// is not open cannot be vouched for: after a commit in WAL mode the log is.
+int syncFile(sqlite3* db, int whichFile) {
+    sqlite3_file* file = nullptr;
+    int code = sqlite3_file_control(db, "main", whichFile, &file);
+    if (code != SQLITE_OK) return code;
+    if (!file || !file->pMethods) return SQLITE_IOERR_FSYNC;
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+}
+
 // How long a change waits for another session's change to finish.
 constexpr auto kBusyWait = std::chrono::seconds(5);
 
@@ -122,7 +134,7 @@ int waitForTheLock(void* lockWait, int attempt) {
 // Settings of every connection: any number of sessions share the file
 // through the write-ahead log (readers never wait for a writer, writers take
 // turns), a write is durable when it returns (the engine syncs the log after
-// each commit, see SqliteEngine::syncLog), and the last close folds the log
+// each commit, see SqliteEngine::madeDurable), and the last close folds the log
 // back into the file. `lockWait` lives as long as the connection.
 int configure(sqlite3* db, LockWait* lockWait) {
     sqlite3_busy_handler(db, waitForTheLock, lockWait);
@@ -292,7 +304,6 @@ private:
     }
     FileStatus failed(int code);
     static int afterCommit(void* engine, sqlite3* db, const char* name, int frames);
-    int syncLog();
     FileStatus madeDurable(FileStatus result);
     FileStatus refused(FileStatus status, std::string reason);
     int prepared(Sql which, sqlite3_stmt*& statement);
@@ -385,9 +396,10 @@ FileStatus SqliteEngine::failed(int code) {
 // Inside a batch nothing is synced until commitBatch.
 FileStatus SqliteEngine::madeDurable(FileStatus result) {
     if (!result.ok() || !sqlite3_get_autocommit(db_)) return result;
+    auto syncLog = [this] { return syncFile(db_, SQLITE_FCNTL_JOURNAL_POINTER); };
     int code = SQLITE_OK;
     if (sharedSync_) {
-        code = sharedSync_->durable(sharedSync_->committed(), [this] { return syncLog(); });
+        code = sharedSync_->durable(sharedSync_->committed(), syncLog);
     } else {
         code = syncLog();
         if (code == SQLITE_OK && !syncedOnce_) {
@@ -430,14 +442,6 @@ constexpr int kCheckpointFrames = 1000;
 constexpr int kRestartFrames = 4096;  // 16 MB of 4 KB pages
 constexpr auto kRestartWait = std::chrono::milliseconds(10);
 
-// The file's pages that checkpoints have copied, put on the disk through
-// SQLite's own file object (no descriptor of the file is opened or closed).
-void syncDatabase(sqlite3* db) {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
-        (void)file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
-}
-
 int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int frames) {
     auto& self = *static_cast<SqliteEngine*>(engine);
     if (frames < self.checkpointedTo_) self.checkpointedTo_ = 0;  // another session restarted the log
@@ -447,7 +451,7 @@ int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int f
     if (code == SQLITE_BUSY) return SQLITE_OK;  // another session's checkpoint: this one's next commit tries
     self.checkpointedTo_ = frames;
     if (code == SQLITE_OK && log >= kRestartFrames) {
-        syncDatabase(db);
+        (void)syncFile(db, SQLITE_FCNTL_FILE_POINTER);  // only to make the restart short
         self.lockWait_.limit = kRestartWait;
         (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
         self.lockWait_.limit = kBusyWait;
@@ -455,16 +459,6 @@ int SqliteEngine::afterCommit(void* engine, sqlite3* db, const char* name, int f
     // A checkpoint that could not be made leaves the log as it was: the
     // commit stands, and the next copy tries again.
     return SQLITE_OK;
-}
-
-int SqliteEngine::syncLog() {
-    sqlite3_file* log = nullptr;
-    int code = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
-    if (code != SQLITE_OK) return code;
-    // After a commit in WAL mode the log is open; without it nothing can be
-    // vouched for.
-    if (!log || !log->pMethods) return SQLITE_IOERR_FSYNC;
-    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
 FileStatus SqliteEngine::refused(FileStatus status, std::string reason) {
