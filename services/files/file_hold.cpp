@@ -26,13 +26,14 @@ std::map<FileId, std::weak_ptr<SessionHold>>& holds() {
     return map;
 }
 
-bool sameFile(int fd, const std::filesystem::path& path, struct stat& info) {
-    struct stat named {};
-    return ::fstat(fd, &info) == 0 && ::stat(path.c_str(), &named) == 0 && info.st_dev == named.st_dev &&
-           info.st_ino == named.st_ino;
-}
-
 }  // namespace
+
+bool namesOpenFile(const std::filesystem::path& path, int fd, struct stat* opened) {
+    struct stat info {}, named {};
+    if (::fstat(fd, &info) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+    if (opened) *opened = info;
+    return info.st_dev == named.st_dev && info.st_ino == named.st_ino;
+}
 
 SessionHold::~SessionHold() {
     std::lock_guard lock(holdsMutex());
@@ -59,7 +60,7 @@ FileStatus SessionHold::take(const std::filesystem::path& path, std::shared_ptr<
             return error == EWOULDBLOCK ? status::kLocked : status::kIoError;
         }
         struct stat info {};
-        if (!sameFile(fd, path, info)) {
+        if (!namesOpenFile(path, fd, &info)) {
             ::close(fd);
             continue;
         }

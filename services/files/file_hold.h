@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -34,6 +35,11 @@ private:
     dev_t device_;
     ino_t inode_;
 };
+
+// Whether `path` still names the file open at `fd`: a lock taken on a file
+// whose name a rename or a removal has taken away holds nothing. `opened`,
+// when given, gets the open file's status.
+bool namesOpenFile(const std::filesystem::path& path, int fd, struct stat* opened = nullptr);
 
 // Whether any session (of any program, this one included) has the file open.
 // For a repair or a backup that needs to know the office is quiet.

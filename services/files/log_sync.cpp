@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "services/files/file_hold.h"
+
 namespace meridock {
 
 namespace fs = std::filesystem;
@@ -59,8 +61,6 @@ std::atomic_ref<T> shared(T& value) {
     return std::atomic_ref<T>(value);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 }  // namespace
 
 fs::path SharedLogSync::sideFile(const fs::path& database) { return database.string() + "-sync"; }
@@ -82,9 +82,7 @@ std::unique_ptr<SharedLogSync> SharedLogSync::join(const fs::path& database, mod
         // Like the database's log: the database's permissions, whatever the umask.
         if (opened.st_size == 0 && (opened.st_mode & 0777) != mode) ::fchmod(fd, mode);
         if (!lockBefore(fd, F_RDLCK, kUseByte, Clock::now() + kTurnWait)) return giveUp();
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) != 0 || ::stat(side.c_str(), &named) != 0 || held.st_nlink == 0 ||
-            !sameFile(held, named)) {
+        if (!namesOpenFile(side, fd)) {
             ::close(fd);
             continue;
         }
@@ -118,10 +116,7 @@ void SharedLogSync::removeIfUnused(const fs::path& database) {
     int fd = ::open(side.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
     // Removed while no one can join it: one about to join finds it removed.
-    struct stat held {}, named {};
-    if (tryLock(fd, F_WRLCK, kUseByte) && ::fstat(fd, &held) == 0 && ::stat(side.c_str(), &named) == 0 &&
-        sameFile(held, named))
-        ::unlink(side.c_str());
+    if (tryLock(fd, F_WRLCK, kUseByte) && namesOpenFile(side, fd)) ::unlink(side.c_str());
     ::close(fd);
 }
 
