@@ -340,8 +340,6 @@ private:
     bool aheadToEnd_ = false;
     Direction aheadDirection_ = Direction::Forward;
     std::chrono::nanoseconds aheadRead_{};
-    // The rows the last look at the file asked for.
-    int asked_ = 0;
     // The run under way: the rows it returned, and whether it met the end
     // of the file (a run cut short there says nothing of the next one).
     int runRows_ = 0;
@@ -510,7 +508,6 @@ int SqliteEngine::fetch(Direction direction, bool including, std::string_view ke
     aheadCount_ = 0;
     current_ = 0;
     aheadDirection_ = direction;
-    asked_ = rows;
     int code = SQLITE_DONE;
     while (int(aheadCount_) < rows && (code = sqlite3_step(statement)) == SQLITE_ROW) {
         if (ahead_.size() <= aheadCount_) ahead_.emplace_back();
@@ -615,8 +612,10 @@ FileStatus SqliteEngine::seek(Direction direction, bool including, std::string_v
     if (fresh && (including || current_ + 1 < aheadCount_)) {
         if (readingOn) ++current_;
     } else {
+        // Read on at speed past rows ahead that did not meet the end: the
+        // last look got all it asked for, and the next asks twice that.
         int rows = !readingOn ? startRows_
-                   : fresh    ? std::min(kMostAhead, std::max(kReadAhead, 2 * asked_))
+                   : fresh    ? std::min(kMostAhead, std::max(kReadAhead, 2 * int(aheadCount_)))
                               : kReadAhead;
         int code = fetch(direction, including, key, rows);
         if (code == SQLITE_DONE) runAtEnd_ = true;
